@@ -1,6 +1,6 @@
-// vantor lost SOURCE --fs FAT12|FAT16|FAT32|NTFS [--range FIRST END] [--json]: the
-// lost-partition search, listed as Step 2 (c) lists it.
-#include <algorithm>
+// vantor lost SOURCE [--fs FAT12|FAT16|FAT32|NTFS] [--range FIRST END] [--json]:
+// the lost-partition search, listed as Step 2 (c) lists it; without --fs for
+// FAT and NTFS in one sweep.
 #include <cstdio>
 #include <iostream>
 
@@ -16,18 +16,19 @@ namespace vantor::cli {
 
 int LostCommand(const Arguments& arguments) {
   const std::string usage =
-      std::string("vantor lost SOURCE --fs FAT12|FAT16|FAT32|NTFS [--range FIRST END] [--json] [--save-state FILE] [--ignore-cid] ") +
+      std::string("vantor lost SOURCE [--fs FAT12|FAT16|FAT32|NTFS] [--range FIRST END] [--json] [--save-state FILE] [--ignore-cid] ") +
       kHostOptionsUsage;
   if (WantsHelp(arguments)) {
     std::cout << "usage: " << usage
               << "\n\nSearches the sectors FIRST to END (default: the whole source) for FAT boot sectors and\n"
-                 "folders, or NTFS boot sectors, file records and index blocks, without trusting any\n"
-                 "partition table, and lists the file systems they belong to, also those whose boot\n"
-                 "sector is gone (a FAT one named by --fs). One line per file system:\n"
+                 "folders and NTFS boot sectors, file records and index blocks (--fs NTFS: only these,\n"
+                 "--fs FAT...: only those), without trusting any partition table, and lists the file\n"
+                 "systems they belong to in disk order, also those whose boot sector is gone (a FAT one\n"
+                 "named by --fs, else FAT16 or FAT32 by its cluster numbers). One line per file system:\n"
                  "\"File System N - NAME\", start sector, end sector and size, separated by tabs; --json\n"
                  "adds the sectors per cluster and the cluster base. Scan or recover one of them with\n"
-                 "--lost N --fs TYPE, or save the search with --save-state FILE (FILE.ST2C, its name\n"
-                 "upper-cased) and scan from it later with --state FILE.ST2C --lost N.\n"
+                 "--lost N (and the same --fs), or save the search with --save-state FILE (FILE.ST2C, its\n"
+                 "name upper-cased) and scan from it later with --state FILE.ST2C --lost N.\n"
               << kIgnoreCidHelp;
     return kExitOk;
   }
@@ -40,7 +41,6 @@ int LostCommand(const Arguments& arguments) {
   std::string saveState;
   if (std::string problem = TakeValue(args, "--save-state", saveState); !problem.empty())
     return UsageError(usage, problem);
-  if (std::find(args.begin(), args.end(), "--fs") == args.end()) return UsageError(usage, "lost needs --fs TYPE");
   args.insert(args.end(), {"--lost", "1"});
   if (std::string problem = TakeVolumeOptions(args, volume); !problem.empty()) return UsageError(usage, problem);
   if (volume.exhaustive) return UsageError(usage, "unknown option --exhaustive");

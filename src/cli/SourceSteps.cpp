@@ -100,7 +100,7 @@ std::string TakeVolumeOptions(Arguments& args, VolumeChoice& choice) {
     return {};
   }
   if (choice.lostNumber != 0) {
-    if (!typeGiven) return "--lost N needs --fs TYPE";
+    if (!typeGiven) return {};
     const std::string& type = choice.range.fileSystem;
     if (type != "FAT12" && type != "FAT16" && type != "FAT32" && type != "NTFS")
       return "the lost-partition search looks for FAT12, FAT16, FAT32 or NTFS, not '" + type + "'";
@@ -217,11 +217,15 @@ StepResult SearchLostFileSystems(Session& session, const std::string& source, co
     range.endText = std::to_string(sectors);
   }
   RecoveryState& state = session.state;
+  // Without a type the search looks for every one it knows.
+  state.searchEveryKind = range.fileSystem.empty();
+  const std::string searched = state.searchEveryKind ? "FAT12/FAT16/FAT32/NTFS" : range.fileSystem;
+  if (state.searchEveryKind) range.fileSystem = "FAT16";
   if (std::string problem = AcceptPartitionRange(state, range); !problem.empty()) return {false, problem};
   state.partitionSearch = 1;
   state.searchPass = 0;
   state.exhaustiveSwitch = 0;
-  AppendLogSection(kActivityLog, "Step 2 (a) :", PartitionRangeLogLines(range, range.fileSystem));
+  AppendLogSection(kActivityLog, "Step 2 (a) :", PartitionRangeLogLines(range, searched));
   ScanReport report = ScanVolume(session);
   if (!report.ok) return {false, report.failure};
   if (session.lostSearch.found.empty()) return {false, kNoFileSystemsText};

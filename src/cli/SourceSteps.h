@@ -40,7 +40,7 @@ struct VolumeChoice {
   std::string stateFile;  // a saved ".ST4", or ".ST2C" with lostNumber
 };
 inline constexpr const char* kVolumeUsage =
-    "[-p N | --range FIRST END --fs FAT12|FAT16|FAT32|NTFS | --lost N --fs FAT12|FAT16|FAT32|NTFS [--range FIRST END]] "
+    "[-p N | --range FIRST END --fs FAT12|FAT16|FAT32|NTFS | --lost N [--fs FAT12|FAT16|FAT32|NTFS] [--range FIRST END]] "
     "[--exhaustive] [--state FILE.ST4 | --state FILE.ST2C --lost N]";
 
 // Takes -p N, --range FIRST END, --fs TYPE, --lost N and --state FILE out of

@@ -67,6 +67,9 @@ struct RecoveryState {
   VolumeGeometry geometry;
   int32_t bootValuesValid = 0;
   int32_t partitionSearch = 0;
+  // The search looks for FAT and NTFS both (fileSystemName then names the FAT
+  // file systems found without a boot sector).
+  bool searchEveryKind = false;
   int32_t searchPass = 0;
   std::u16string selectedPartitionText;
   int32_t selectedFileSystem = 0;

@@ -1,6 +1,7 @@
-// The FAT lost-partition search: it sweeps a sector range for FAT boot sectors
-// and folder starts without trusting any partition table, then works out the
-// file systems they belong to, also those whose boot sector is gone.
+// The lost-partition search: it sweeps a sector range for FAT boot sectors and
+// folder starts (and NTFS boot sectors, file records and index blocks: see
+// NtfsExhaustiveScan.h) without trusting any partition table, then works out
+// the file systems they belong to, also those whose boot sector is gone.
 #pragma once
 
 #include "core/RecoveryState.h"
@@ -24,5 +25,11 @@ inline constexpr size_t kMaxLostCandidates = 1'000'000;
 // by state.fileSystemName. False when not even a small buffer could be had.
 bool SearchLostFatFileSystems(SectorReader& reader, WorkerHost& host, const RecoveryState& state,
                               LostSearchLists& lists);
+
+// Both searches in one sweep: the FAT and the NTFS file systems found, in one
+// list in disk order (the candidates renumbered to match). FAT file systems
+// without a boot sector are named FAT16, or FAT32 by their cluster numbers.
+bool SearchEveryFileSystem(SectorReader& reader, WorkerHost& host, const RecoveryState& state,
+                           LostSearchLists& lists);
 
 }  // namespace vantor

@@ -37,35 +37,41 @@ MftRunTable FoundRecordMap(const LostSearchLists& lists, int32_t number) {
   return RecordMapOf(lists.ntfs, range.start, range.end);
 }
 
+size_t NtfsCandidateCount(const NtfsCandidates& candidates) {
+  return candidates.folders.size() + candidates.files.size() + candidates.blocks.size() + candidates.boots.size();
+}
+
+void NoteSweptNtfsSector(SectorReader& reader, const uint8_t* at, uint64_t number, uint32_t inRun, bool bootSectors,
+                         NtfsCandidates& candidates) {
+  const ByteView sector(at, kSectorSize);
+  const uint8_t* record = at;
+  std::array<uint8_t, kNtfsCandidateRecordBytes> straddling;
+  // A record that runs past the run is read whole on its own.
+  if (inRun * kSectorSize < kNtfsCandidateRecordBytes && sector.matches(0, "FILE")) {
+    straddling.fill(0);
+    reader.read(number, kNtfsCandidateRecordBytes / kSectorSize, straddling.data());
+    record = straddling.data();
+  }
+  NoteNtfsSector(sector, number, record, bootSectors, candidates);
+}
+
 bool SearchNtfsRecords(SectorReader& reader, WorkerHost& host, const RecoveryState& state, LostSearchLists& lists) {
   lists.Clear();
   NtfsCandidates& candidates = lists.ntfs;
-  const SectorsRead read = [&](uint64_t first, uint32_t count, uint8_t* buffer) { reader.read(first, count, buffer); };
   host.setProgressRange(100);
   host.setStepText(kNtfsSweepText);
   ProgressReport report;
-  std::array<uint8_t, kNtfsCandidateRecordBytes> straddling{};
   // A disk whose every sector looks like a record (a crafted image) would
   // otherwise fill memory: the search stops there and says where.
   const bool search = state.partitionSearch == 1;
   uint64_t cutAt = 0;
   const bool swept = SweepSectors(
       reader, host, state.startSector, state.endSector, [&](const uint8_t* at, uint64_t number, uint32_t inRun) {
-        const size_t kept =
-            candidates.folders.size() + candidates.files.size() + candidates.blocks.size() + candidates.boots.size();
-        if (search && kept >= kMaxNtfsSearchCandidates) {
+        if (search && NtfsCandidateCount(candidates) >= kMaxNtfsSearchCandidates) {
           cutAt = number;
           return false;
         }
-        const ByteView sector(at, kSectorSize);
-        const uint8_t* record = at;
-        // A record that runs past the run is read whole on its own.
-        if (inRun * kSectorSize < kNtfsCandidateRecordBytes && sector.matches(0, "FILE")) {
-          straddling.fill(0);
-          reader.read(number, kNtfsCandidateRecordBytes / kSectorSize, straddling.data());
-          record = straddling.data();
-        }
-        NoteNtfsSector(sector, number, record, state.partitionSearch == 1, candidates);
+        NoteSweptNtfsSector(reader, at, number, inRun, search, candidates);
         report.ReportSector(host, number, state.endSector, static_cast<uint32_t>(candidates.folders.size()),
                             static_cast<uint32_t>(candidates.files.size()), {});
         return true;
@@ -74,6 +80,14 @@ bool SearchNtfsRecords(SectorReader& reader, WorkerHost& host, const RecoverySta
   if (cutAt != 0)
     host.messageInfo(SweepCutText(cutAt, state.endSector, kMaxNtfsSearchCandidates,
                                   "file records, index blocks and boot sectors"));
+  AnalyseNtfsCandidates(reader, host, state, lists);
+  return true;
+}
+
+void AnalyseNtfsCandidates(SectorReader& reader, WorkerHost& host, const RecoveryState& state, LostSearchLists& lists) {
+  NtfsCandidates& candidates = lists.ntfs;
+  const bool search = state.partitionSearch == 1;
+  const SectorsRead read = [&](uint64_t first, uint32_t count, uint8_t* buffer) { reader.read(first, count, buffer); };
   // Stop ends the step that runs; the next ones go on with what was found.
   host.clearStop();
   host.setProgress(0);
@@ -94,7 +108,7 @@ bool SearchNtfsRecords(SectorReader& reader, WorkerHost& host, const RecoverySta
     lists.found.push_back({.name = "NTFS", .sectorsPerCluster = perCluster, .startSector = start, .endSector = end});
     host.setStepText(kNtfsConfirmText + std::to_string(lists.found.size()));
   };
-  if (state.partitionSearch == 1 && !candidates.boots.empty()) {
+  if (search && !candidates.boots.empty()) {
     for (const NtfsBootCandidate& boot : candidates.boots) {
       host.pauseGate();
       if (host.stopRequested()) break;
@@ -112,7 +126,6 @@ bool SearchNtfsRecords(SectorReader& reader, WorkerHost& host, const RecoverySta
   host.clearStop();
   candidates.blocks = {};
   candidates.boots = {};
-  return true;
 }
 
 bool DumpNtfsFileSystem(RecoveryCatalog& catalog, WorkerHost& host, const LostSearchLists& lists, int32_t number) {

@@ -35,6 +35,15 @@ inline constexpr const char* kNtfsLostFoldersText = "Step 5/5 :- Searching lost 
 // cluster size. False when not even a small buffer could be had.
 bool SearchNtfsRecords(SectorReader& reader, WorkerHost& host, const RecoveryState& state, LostSearchLists& lists);
 
+// What such a sweep notes of each sector (NoteNtfsSector); a file record that
+// runs past the sweep's run is read whole on its own.
+void NoteSweptNtfsSector(SectorReader& reader, const uint8_t* sector, uint64_t number, uint32_t inRun,
+                         bool bootSectors, NtfsCandidates& candidates);
+size_t NtfsCandidateCount(const NtfsCandidates& candidates);
+// The steps after the sweep: the records are numbered and the file systems they
+// belong to are appended to lists.found, numbered on from those already there.
+void AnalyseNtfsCandidates(SectorReader& reader, WorkerHost& host, const RecoveryState& state, LostSearchLists& lists);
+
 // The sectors whose records belong to found file system `number` (all of
 // them for a number not found).
 struct SectorRange {

@@ -126,11 +126,14 @@ ScanReport RunScan(Session& session, bool logReport) {
   if ((worker == WorkerKind::kFatLostPartitionSearch || ntfsSearch) && state.searchPass == 0) {
     state.searchPass = 1;
     LostSearchLists& lists = session.lostSearch;
-    const bool ok = ntfsSearch ? SearchNtfsRecords(session.reader, session.host(), state, lists)
-                               : SearchLostFatFileSystems(session.reader, session.host(), state, lists);
+    const bool ok = state.searchEveryKind ? SearchEveryFileSystem(session.reader, session.host(), state, lists)
+                    : ntfsSearch          ? SearchNtfsRecords(session.reader, session.host(), state, lists)
+                                          : SearchLostFatFileSystems(session.reader, session.host(), state, lists);
     if (!ok) return {false, "Not Enough Memory", false, {}};
-    const uint64_t folders = ntfsSearch ? lists.ntfs.folders.size() : lists.folders.size();
-    const uint64_t others = ntfsSearch ? lists.ntfs.files.size() : lists.boots.size();
+    const bool fat = !ntfsSearch || state.searchEveryKind;
+    const bool ntfs = ntfsSearch || state.searchEveryKind;
+    const uint64_t folders = (fat ? lists.folders.size() : 0) + (ntfs ? lists.ntfs.folders.size() : 0);
+    const uint64_t others = (fat ? lists.boots.size() : 0) + (ntfs ? lists.ntfs.files.size() : 0);
     return finish({true, {}, true, SearchReportLines(SecondsSince(start), folders, others)});
   }
   ScanReport report;

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lost/NtfsExhaustiveScan.h"
@@ -70,6 +71,47 @@ TEST(NtfsLostFixtures, ZeroedTableBothFileSystemsFoundAndRecoveredWhole) {
       const Contents got = Recovered(source + " --lost " + number + " --fs NTFS");
       EXPECT_EQ(Matching(got, want), want.size()) << image << ": file system " << number;
     }
+  }
+}
+
+// Without --fs one sweep finds the two FAT volumes of one disk and the two NTFS
+// volumes appended to it, listed in disk order; each comes back whole by its
+// number, from the search and from its saved state.
+TEST(NtfsLostFixtures, FatAndNtfsVolumesFoundInOneSweepWithoutAType) {
+  const std::string folder = Fixtures();
+  const std::string fat = test::BuiltFixtures("lost", "lostmbr.layout");
+  if (folder.empty() || fat.empty()) GTEST_SKIP() << "the NTFS fixtures need root, FUSE, mkntfs and ntfs-3g";
+  test::TempDir dir;
+  const std::string disk = dir / "both.img";
+  ASSERT_EQ(std::system(("cat '" + fat + "/lostmbr.img' '" + folder + "/lost2.img' > '" + disk + "'").c_str()), 0);
+  const uint64_t offset = std::filesystem::file_size(fat + "/lostmbr.img") / 512;
+  std::vector<std::string> expected;
+  std::vector<std::pair<std::string, bool>> manifests;  // and whether it is FAT
+  std::ifstream fatLayout(fat + "/lostmbr.layout");
+  for (std::string number, type, start, end; fatLayout >> number >> type >> start >> end;) {
+    expected.push_back(" - " + type + "\t" + start + "\t" + end + "\t");
+    manifests.emplace_back(fat + "/lostmbr-" + number + ".manifest", true);
+  }
+  std::ifstream ntfsLayout(folder + "/lost2.layout");
+  for (uint64_t number = 0, start = 0, end = 0; ntfsLayout >> number >> start >> end;) {
+    expected.push_back(" - NTFS\t" + std::to_string(start + offset) + "\t" + std::to_string(end + offset) + "\t");
+    manifests.emplace_back(folder + "/lost2-" + std::to_string(number) + ".manifest", false);
+  }
+  ASSERT_EQ(expected.size(), 4u);
+  std::istringstream lines(Vantor("lost --quiet '" + disk + "' --save-state '" + (dir / "both") + "'"));
+  std::vector<std::string> found;
+  for (std::string line; std::getline(lines, line);) found.push_back(line);
+  ASSERT_EQ(found.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    const std::string number = std::to_string(i + 1);
+    EXPECT_EQ(found[i].rfind("File System " + number + expected[i], 0), 0u) << found[i];
+    const Contents want = Manifest(manifests[i].first);
+    const std::string chosen = (i % 2 == 0 ? "" : " --state '" + (dir / "BOTH.ST2C") + "'") + " --lost " + number;
+    const Contents got = Recovered("'" + disk + "'" + chosen);
+    if (manifests[i].second)
+      EXPECT_EQ(got, want) << chosen;
+    else
+      EXPECT_EQ(Matching(got, want), want.size()) << chosen;
   }
 }
 
