@@ -45,6 +45,11 @@ StepResult ChoosePartition(Session& session, const std::string& source, size_t n
   switch (SelectVolume(session.state, entry)) {
     case VolumeRefusal::kUnknownType:
       if (name == "exFAT") return {false, "partition " + std::to_string(number) + " is exFAT: exFAT is not supported"};
+      if (name.rfind("unformatted", 0) == 0 || name.rfind("unknown", 0) == 0)
+        return {false, "partition " + std::to_string(number) + " is " + name +
+                           ": no FAT or NTFS boot sector reads there; to search it for a lost file system: vantor lost '" +
+                           source + "' --range " + std::to_string(entry.startSector) + " " +
+                           std::to_string(entry.endSector)};
       return {false, "partition " + std::to_string(number) + " is " + name + ", not FAT or NTFS"};
     case VolumeRefusal::kEmptyRange: return {false, "End sector should be bigger than Start sector"};
     case VolumeRefusal::kNone: break;

@@ -63,6 +63,15 @@ std::string SingleVolumeName(ByteView sector, uint64_t& end) {
 // Sector 0 as a table: either byte of the 0x55 0xAA mark is enough.
 bool HasTableMark(ByteView sector) { return sector.u8(510) == 0x55 || sector.u8(511) == 0xAA; }
 
+// An entry of a FAT or NTFS type whose boot sector does not read: "unformatted
+// (type 0x06)" when its first sector is all zeros, else "unknown (type 0x06)".
+std::string WithoutBootSectorName(ByteView bootSector, uint8_t type) {
+  bool blank = true;
+  for (size_t i = 0; i < bootSector.size() && blank; ++i) blank = bootSector.u8(i) == 0;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string(blank ? "unformatted" : "unknown") + " (type 0x" + kDigits[type >> 4] + kDigits[type & 15] + ")";
+}
+
 class Lister {
  public:
   Lister(SectorReader& reader, std::vector<PartitionEntry>& list) : reader_(reader), list_(list) {}
@@ -75,16 +84,25 @@ class Lister {
         {name, "Partition - " + std::to_string(list_.size() + 1) + " ( " + name + " )", start, end, tableName});
   }
 
-  // A data entry: named by its boot sector's signature text, else by its type.
+  // A data entry: named by its boot sector's signature text; else by its type
+  // byte when a boot sector of that kind reads there (its text may be blank, or
+  // its backup stand for a damaged primary); else listed by its type byte as
+  // unformatted or unknown, for a search or raw recovery of its sectors.
   void Identify(const TableEntry& entry, uint64_t start) {
-    std::string name = SignatureAt(start);
-    if (name.empty()) name = TypeByteName(entry.type);
+    const uint64_t end = start + entry.sectorCount;
+    SectorBytes boot = reader_.readOne(start);
+    const ByteView sector(boot.data(), boot.size());
+    std::string name = SignatureName(sector);
     if (name.empty()) {
-      reader_.host().trace("partition at sector " + std::to_string(start) + " passed over: type " +
-                            std::to_string(entry.type) + " and no file-system text");
-      return;
+      const std::string byType = TypeByteName(entry.type);
+      if (byType.empty()) {
+        reader_.host().trace("partition at sector " + std::to_string(start) + " passed over: type " +
+                             std::to_string(entry.type) + " and no file-system text");
+        return;
+      }
+      name = BootReads(byType, start, end) ? byType : WithoutBootSectorName(sector, entry.type);
     }
-    Add(name, start, start + entry.sectorCount);
+    Add(name, start, end);
   }
 
   // The partitions of a GUID table, named by their boot sectors' signature text
@@ -130,6 +148,13 @@ class Lister {
   }
 
  private:
+  bool BootReads(const std::string& name, uint64_t start, uint64_t end) {
+    VolumeGeometry geometry;
+    const FileSystemKind kind = FileSystemKindOf(Utf8ToUtf16(name));
+    return kind == FileSystemKind::kNtfs ? ProbeNtfsBoot(reader_, start, end, geometry, nullptr) == 1
+                                         : ProbeFatBoot(reader_, start, kind, geometry) == 1;
+  }
+
   std::string SignatureAt(uint64_t start) {
     SectorBytes boot = reader_.readOne(start);
     return SignatureName(ByteView(boot.data(), boot.size()));

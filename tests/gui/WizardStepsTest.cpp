@@ -182,6 +182,7 @@ void WizardStepsTest::volumePastTwoTebibytes() {
   entry(0, 0x0F, extended, 200000);
   entry(extended, 0x0C, 2048, 50000);
   const uint64_t start = uint64_t{extended} + 2048;
+  std::memcpy(disk->sector(start).data() + 82, "FAT32", 5);
   vantor::test::UseMemoryDisk(session, disk);
   session.state.vmValid = 0;
   session.state.selectedItemText = u"Disk0";

@@ -48,17 +48,29 @@ struct Listing {
   }
 };
 
-TEST(PartitionTest, PrimariesAreNamedBySignatureFirstThenByType) {
+TEST(PartitionTest, PrimariesAreNamedBySignatureFirstThenByTypeWhenTheirBootSectorReads) {
   Listing l;
   PutEntry(*l.disk, 0, 0, 0x01, 100, 50);   // FAT16 text wins over nothing
   PutText(*l.disk, 100, 54, "FAT16");
-  PutEntry(*l.disk, 0, 1, 0x0C, 200, 50);   // no text: type 0x0C
+  PutEntry(*l.disk, 0, 1, 0x0C, 200, 50);   // no text, no boot sector, zeros
   PutEntry(*l.disk, 0, 2, 0x83, 300, 50);   // Linux type, but an NTFS boot sector
   PutText(*l.disk, 300, 3, "NTFS");
   PutEntry(*l.disk, 0, 3, 0x83, 400, 50);   // nothing: passed over, with a trace
-  EXPECT_EQ(l.Texts(), (std::vector<std::string>{"Partition - 1 ( FAT16 ) 100-150", "Partition - 2 ( FAT32 ) 200-250",
-                                                 "Partition - 3 ( NTFS ) 300-350"}));
+  EXPECT_EQ(l.Texts(),
+            (std::vector<std::string>{"Partition - 1 ( FAT16 ) 100-150", "Partition - 2 ( unformatted (type 0x0C) ) 200-250",
+                                      "Partition - 3 ( NTFS ) 300-350"}));
   EXPECT_EQ(l.host.traces.size(), 1u);
+
+  // A sound FAT16 boot sector with a blank type text is named by its type;
+  // bytes that are no boot sector give "unknown".
+  Listing typed;
+  PutEntry(*typed.disk, 0, 0, 0x06, 1000, 4000);
+  test::FatImage16 image(*typed.disk, 1000, 4);
+  PutText(*typed.disk, 1000, 54, "        ");
+  PutEntry(*typed.disk, 0, 1, 0x0E, 6000, 50);
+  PutText(*typed.disk, 6000, 0, "not a boot sector");
+  EXPECT_EQ(typed.Texts(), (std::vector<std::string>{"Partition - 1 ( FAT16 ) 1000-5000",
+                                                     "Partition - 2 ( unknown (type 0x0E) ) 6000-6050"}));
 
   // exFAT, typed 0x07 as NTFS is, is named by its boot sector.
   Listing exfat;
@@ -109,8 +121,9 @@ TEST(PartitionTest, ExtendedChainCountsLinksFromTheBaseAndNumbersGoOn) {
   // the first record, which is refused.
   PutEntry(*l.disk, 5000, 0, 0x0E, 63, 300);
   PutEntry(*l.disk, 5000, 1, 0x05, 0, 1);
-  EXPECT_EQ(l.Texts(), (std::vector<std::string>{"Partition - 1 ( FAT16 ) 63-1063", "Partition - 2 ( FAT32 ) 2063-2463",
-                                                 "Partition - 3 ( FAT16 ) 5063-5363"}));
+  EXPECT_EQ(l.Texts(), (std::vector<std::string>{"Partition - 1 ( unformatted (type 0x06) ) 63-1063",
+                                                 "Partition - 2 ( unformatted (type 0x0B) ) 2063-2463",
+                                                 "Partition - 3 ( unformatted (type 0x0E) ) 5063-5363"}));
   EXPECT_EQ(l.host.traces.size(), 1u);
 }
 
