@@ -1,24 +1,52 @@
-// vantor partitions SOURCE: the file systems that Step 2 lists, one per line: the
-// tree text, then the panel's type, size, start sector and end sector (tabs).
+// vantor partitions SOURCE [--json]: the file systems that Step 2 lists, one per
+// line under a header row: the tree text, then the panel's type, size, start
+// sector and end sector, the volume's label and a GPT partition's name (tabs).
+#include <cstdio>
 #include <iostream>
 
+#include "cli/CatalogPrint.h"
 #include "cli/CliHost.h"
 #include "cli/Commands.h"
 #include "cli/SourceSteps.h"
 #include "cli/Usage.h"
+#include "fat/VolumeLabel.h"
+#include "ntfs/VolumeName.h"
+#include "partition/BootValues.h"
 #include "partition/PartitionPanel.h"
 #include "partition/PartitionTable.h"
+#include "platform/Utf.h"
 #include "session/Session.h"
 
 namespace vantor::cli {
+namespace {
+
+// The label of the volume an entry lists, read through its boot values; empty
+// when it has none or its boot sector does not read.
+std::string LabelOf(Session& session, const PartitionEntry& entry) {
+  SectorReader& reader = session.reader;
+  const FileSystemKind kind = FileSystemKindOf(Utf8ToUtf16(entry.fileSystemName));
+  VolumeGeometry geometry;
+  if (kind == FileSystemKind::kNtfs)
+    return ProbeNtfsBoot(reader, entry.startSector, entry.endSector, geometry, nullptr) == 1
+               ? Utf16ToUtf8(NtfsVolumeName(reader, geometry))
+               : std::string();
+  if (!IsFat(kind) || ProbeFatBoot(reader, entry.startSector, kind, geometry) != 1) return {};
+  SectorBytes boot = reader.readOne(entry.startSector);
+  return Utf16ToUtf8(FatVolumeLabel(reader, ByteView(boot.data(), boot.size()), geometry,
+                                    kind == FileSystemKind::kFat32, session.state.oemCodePage));
+}
+
+}  // namespace
 
 int PartitionsCommand(const Arguments& arguments) {
-  const std::string usage = std::string("vantor partitions SOURCE [--ignore-cid] ") + kHostOptionsUsage;
+  const std::string usage = std::string("vantor partitions SOURCE [--json] [--ignore-cid] ") + kHostOptionsUsage;
   if (WantsHelp(arguments)) {
     std::cout << "usage: " << usage
-              << "\n\nLists the FAT and NTFS file systems of SOURCE, numbered as -p N takes them: one line\n"
-                 "per file system with its name, type, size, start sector and end sector, separated by tabs;\n"
-                 "a partition of a GUID partition table has its own name in a sixth column.\n"
+              << "\n\nLists the file systems of SOURCE, numbered as -p N takes them: under a header row, one\n"
+                 "line per file system with its name, type, size, start sector, end sector and label,\n"
+                 "separated by tabs; a partition of a GUID partition table has its own name in a seventh\n"
+                 "column. An entry whose boot sector does not read is \"unformatted\" or \"unknown\" with\n"
+                 "its type byte. --json gives the same as an array of objects.\n"
               << kIgnoreCidHelp;
     return kExitOk;
   }
@@ -26,6 +54,7 @@ int PartitionsCommand(const Arguments& arguments) {
   HostOptions options;
   if (std::string problem = TakeHostOptions(args, options); !problem.empty()) return UsageError(usage, problem);
   const bool ignoreCid = TakeFlag(args, "--ignore-cid");
+  const bool json = TakeFlag(args, "--json");
   if (std::string problem = UnknownOption(args); !problem.empty()) return UsageError(usage, problem);
   if (args.size() != 1) return UsageError(usage, "partitions takes exactly one SOURCE");
   Session session;
@@ -34,14 +63,27 @@ int PartitionsCommand(const Arguments& arguments) {
   session.setHost(&host);
   if (StepResult opened = OpenSource(session, args[0]); !opened.ok) return Failure(opened.message);
   if (ListPartitions(session, session.partitions) == 0) return Failure("no FAT or NTFS file system found on " + args[0]);
-  for (const PartitionEntry& entry : session.partitions) {
-    PartitionPanel panel = PanelValues(entry);
-    std::cout << entry.treeText << '\t' << panel.partitionType << '\t' << panel.partitionSize << '\t'
-              << panel.startSector << '\t' << panel.endSector;
-    if (!entry.tableName.empty()) std::cout << '\t' << entry.tableName;
-    std::cout << '\n';
+  std::string out = json ? "[" : "Partition\tType\tSize\tStart\tEnd\tLabel\tName\n";
+  for (size_t i = 0; i < session.partitions.size(); ++i) {
+    const PartitionEntry& entry = session.partitions[i];
+    const PartitionPanel panel = PanelValues(entry);
+    const std::string label = LabelOf(session, entry);
+    if (json) {
+      out += std::string(i == 0 ? "\n" : ",\n") + "{\"number\":" + std::to_string(i + 1) +
+             ",\"text\":" + JsonString(entry.treeText) + ",\"type\":" + JsonString(panel.partitionType) +
+             ",\"size\":" + JsonString(panel.partitionSize) + ",\"start\":" + std::to_string(entry.startSector) +
+             ",\"end\":" + std::to_string(entry.endSector) + ",\"label\":" + JsonString(label) +
+             ",\"name\":" + JsonString(entry.tableName) + "}";
+    } else {
+      out += entry.treeText + '\t' + panel.partitionType + '\t' + panel.partitionSize + '\t' + panel.startSector +
+             '\t' + panel.endSector + '\t' + Printable(label);
+      if (!entry.tableName.empty()) out += '\t' + Printable(entry.tableName);
+      out += '\n';
+    }
   }
-  return kExitOk;
+  if (json) out += "\n]\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? kExitOk : Failure("cannot write to standard output");
 }
 
 }  // namespace vantor::cli

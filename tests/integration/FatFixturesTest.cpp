@@ -309,7 +309,8 @@ TEST_F(FatFixtures, CommandLine) {
   int code = -1;
   std::string out = Shell("'" + vantor + "' partitions '" + Path("disk.img") + "'", &code);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(out.substr(0, out.find('\n')), "Partition - 1 ( FAT16 )\tFAT16\t16 MB\t2048\t34816");
+  EXPECT_EQ(out.substr(0, out.find("\n", out.find('\n') + 1)),
+            "Partition\tType\tSize\tStart\tEnd\tLabel\tName\nPartition - 1 ( FAT16 )\tFAT16\t16 MB\t2048\t34816\tPRIMARY16");
   out = Shell("'" + vantor + "' scan --quiet '" + Path("floppy.img") + "'", &code);
   EXPECT_EQ(code, 0);
   EXPECT_NE(out.find("F\ty\t4\t"), std::string::npos);
@@ -337,6 +338,34 @@ TEST_F(FatFixtures, CommandLine) {
   EXPECT_TRUE(elapsed >> hours >> colon1 >> minutes >> colon2 >> seconds && colon1 == ':' && colon2 == ':' &&
               elapsed.peek() == EOF)
       << log;
+}
+
+// The label is the root's label entry (what Windows renames), else the boot
+// sector's; a label of letters beyond ASCII is decoded by the code page.
+TEST_F(FatFixtures, LabelsFromTheRootEntryElseTheBootSector) {
+  std::vector<uint8_t> bytes = test::ReadFile(Path("disk.img"));
+  const size_t boot = StartOf(1) * 512;
+  const auto le16 = [&](size_t at) { return static_cast<size_t>(bytes[at] | bytes[at + 1] << 8); };
+  const size_t root = boot + (le16(boot + 14) + bytes[boot + 16] * le16(boot + 22)) * 512;
+  size_t label = root;
+  while (bytes[label + 11] != 0x08) label += 32;
+  const std::string listing = "'" + test::VantorBin() + "' partitions --json '" + std::string(temp_ / "label.img") + "'";
+  const struct {
+    const char* entryName;  // 11 bytes, or "" to delete the entry
+    const char* listed;
+  } cases[] = {{"RENAMED \x8E  ", "RENAMED \xC3\x84"}, {"", "PRIMARY16"}};
+  for (const auto& c : cases) {
+    if (*c.entryName == 0)
+      bytes[label] = 0xE5;
+    else
+      std::copy_n(c.entryName, 11, bytes.begin() + static_cast<std::ptrdiff_t>(label));
+    test::WriteFile(temp_ / "label.img", bytes);
+    int code = -1;
+    const std::string out = Shell(listing, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(out.find("\"start\":2048,\"end\":34816,\"label\":\"" + std::string(c.listed) + "\""), std::string::npos)
+        << out;
+  }
 }
 
 // A disk whose MBR was wiped lists nothing, but its volumes are scanned where

@@ -66,7 +66,7 @@ TEST(GptFixtures, PartitionsAndFilesOfEveryCopy) {
     std::vector<std::string> listed;
     for (std::string line; std::getline(lines, line);) listed.push_back(line);
     const bool backup = name.rfind("backup", 0) == 0 || name == "wiped.img";
-    ASSERT_EQ(listed.size(), layout.size() + (backup ? 1 : 0)) << name;
+    ASSERT_EQ(listed.size(), layout.size() + 1 + (backup ? 1 : 0)) << name;
     if (backup) {
       EXPECT_NE(listed[0].find(name == "wiped.img" ? "The start of the disk is damaged: sector 0 holds no partition table"
                                                    : "its copy at the end of the disk was used"),
@@ -74,11 +74,13 @@ TEST(GptFixtures, PartitionsAndFilesOfEveryCopy) {
           << name;
     }
     const char* kinds[] = {"FAT32", "NTFS", "FAT16"};
+    const char* labels[] = {"ESP", "data", "OLDDATA"};
     for (size_t i = 0; i < layout.size(); ++i) {
       const std::string expected = "Partition - " + std::to_string(i + 1) + " ( " + kinds[i] + " )\t";
-      const std::string& line = listed[i + (backup ? 1 : 0)];
+      const std::string& line = listed[i + 1 + (backup ? 1 : 0)];
       EXPECT_EQ(line.rfind(expected, 0), 0u) << name << ": " << line;
-      const std::string tail = "\t" + layout[i].start + "\t" + layout[i].end + "\t" + layout[i].name;
+      const std::string tail =
+          "\t" + layout[i].start + "\t" + layout[i].end + "\t" + labels[i] + "\t" + layout[i].name;
       EXPECT_EQ(line.substr(line.size() - std::min(line.size(), tail.size())), tail) << name << ": " << line;
 
       test::TempDir out;
