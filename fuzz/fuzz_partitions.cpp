@@ -1,8 +1,8 @@
 // Fuzzes the partition listing and what follows it on a fuzzed disk: the input's
 // 512-byte pieces are sectors 0, 1, 2, ... (sector 0 with its table, extended
 // boot records, boot sectors, FATs and directories), everything else reads as
-// zeros. Each listed file system has its boot values read and, when they hold,
-// is scanned.
+// zeros. Each listed file system has its label and boot values read and, when
+// they hold, is scanned.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -13,6 +13,7 @@
 #include "partition/BootValues.h"
 #include "partition/PartitionTable.h"
 #include "platform/Utf.h"
+#include "scan/VolumeLabel.h"
 #include "session/Session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vantor::ListPartitions(session, session.partitions);
   const auto entries = session.partitions;
   for (const auto& entry : entries) {
+    vantor::VolumeLabelOf(session.reader, entry, session.state.oemCodePage);
     session.state.fileSystemName = vantor::Utf8ToUtf16(entry.fileSystemName);
     session.state.startSector = entry.startSector;
     session.state.endSector = entry.endSector;

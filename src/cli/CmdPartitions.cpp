@@ -9,34 +9,12 @@
 #include "cli/Commands.h"
 #include "cli/SourceSteps.h"
 #include "cli/Usage.h"
-#include "fat/VolumeLabel.h"
-#include "ntfs/VolumeName.h"
-#include "partition/BootValues.h"
 #include "partition/PartitionPanel.h"
 #include "partition/PartitionTable.h"
-#include "platform/Utf.h"
+#include "scan/VolumeLabel.h"
 #include "session/Session.h"
 
 namespace vantor::cli {
-namespace {
-
-// The label of the volume an entry lists, read through its boot values; empty
-// when it has none or its boot sector does not read.
-std::string LabelOf(Session& session, const PartitionEntry& entry) {
-  SectorReader& reader = session.reader;
-  const FileSystemKind kind = FileSystemKindOf(Utf8ToUtf16(entry.fileSystemName));
-  VolumeGeometry geometry;
-  if (kind == FileSystemKind::kNtfs)
-    return ProbeNtfsBoot(reader, entry.startSector, entry.endSector, geometry, nullptr) == 1
-               ? Utf16ToUtf8(NtfsVolumeName(reader, geometry))
-               : std::string();
-  if (!IsFat(kind) || ProbeFatBoot(reader, entry.startSector, kind, geometry) != 1) return {};
-  SectorBytes boot = reader.readOne(entry.startSector);
-  return Utf16ToUtf8(FatVolumeLabel(reader, ByteView(boot.data(), boot.size()), geometry,
-                                    kind == FileSystemKind::kFat32, session.state.oemCodePage));
-}
-
-}  // namespace
 
 int PartitionsCommand(const Arguments& arguments) {
   const std::string usage = std::string("vantor partitions SOURCE [--json] [--ignore-cid] ") + kHostOptionsUsage;
@@ -67,7 +45,7 @@ int PartitionsCommand(const Arguments& arguments) {
   for (size_t i = 0; i < session.partitions.size(); ++i) {
     const PartitionEntry& entry = session.partitions[i];
     const PartitionPanel panel = PanelValues(entry);
-    const std::string label = LabelOf(session, entry);
+    const std::string label = VolumeLabelOf(session.reader, entry, session.state.oemCodePage);
     if (json) {
       out += std::string(i == 0 ? "\n" : ",\n") + "{\"number\":" + std::to_string(i + 1) +
              ",\"text\":" + JsonString(entry.treeText) + ",\"type\":" + JsonString(panel.partitionType) +
