@@ -271,3 +271,36 @@ build_noise() {
   head -c $((4 << 30)) /dev/zero |
     openssl enc -aes-128-ctr -nosalt -K 000102030405060708090a0b0c0d0e0f -iv 00000000000000000000000000000000 >"$1"
 }
+
+# mixed_gpt_disk: a sparse 1 GiB GPT disk (sgdisk) whose first MiB is wiped
+# (protective MBR, primary header and entries) and whose NTFS volume lost its
+# boot sector (its backup, the volume's last sector, is left): FAT32 and NTFS
+# holding 300 files in 40 folders, then FAT16 with files in its root only.
+# MIXED_GPT_FOUND is what a search must find ("TYPE START", in disk order).
+MIXED_GPT_FOUND="FAT32 2048, NTFS 526336, FAT16 1574912"
+mixed_gpt_disk() { cached "$BENCH_CACHE/mixed-gpt-1g.img" build_mixed_gpt; }
+build_mixed_gpt() {
+  local image=$1 tree=$2 fat32=2048 ntfs=526336 fat16=1574912 last=2097118 i
+  needs_root "the NTFS volume of the GPT disk"
+  need sgdisk mkfs.fat mcopy
+  export MTOOLS_SKIP_CHECK=1
+  scratch_folder
+  small_tree "$tree" 10 4 7
+  truncate -s 1G "$image"
+  sgdisk -n 1:$fat32:$((ntfs - 1)) -t 1:0700 -n 2:$ntfs:$((fat16 - 1)) -t 2:0700 -n 3:$fat16:$last -t 3:0700 \
+    "$image" >/dev/null
+  mkfs.fat -F 32 -s 1 --offset $fat32 -h $fat32 -n MIXED32 "$image" $(((ntfs - fat32) / 2)) >/dev/null
+  mcopy -s -Q -i "$image@@$((fat32 * 512))" "$tree"/* ::/
+  mkfs.fat -F 16 --offset $fat16 -h $fat16 -n MIXED16 "$image" $(((last + 1 - fat16) / 2)) >/dev/null
+  for i in 1 2 3 4; do echo "root file $i" >"$work/root$i.txt"; done
+  mcopy -Q -i "$image@@$((fat16 * 512))" "$work"/root*.txt ::/
+  loop=$(losetup -f --show -o $((ntfs * 512)) --sizelimit $(((fat16 - ntfs) * 512)) "$image")
+  mkntfs -q -Q -F -c 4096 -p $ntfs -H 255 -S 63 -L mixed "$loop" >/dev/null
+  ntfs-3g "$loop" "$work/mnt"
+  cp -r "$tree"/. "$work/mnt"/
+  umount "$work/mnt"
+  losetup -d "$loop"
+  loop=""
+  dd if=/dev/zero of="$image" bs=512 seek=$ntfs count=1 conv=notrunc status=none
+  dd if=/dev/zero of="$image" bs=1M count=1 conv=notrunc status=none
+}
