@@ -16,29 +16,32 @@ namespace {
 constexpr unsigned kClusterShifts = 8;  // cluster sizes 1, 2, 4, ... 128 sectors
 
 // The boot candidate that sector `s` gives when it is the boot sector at `x`.
+// Its counts are of its own logical sectors (1024 to 4096 bytes on 4Kn disks
+// and some flash media): they are kept in the source's 512-byte sectors.
 void NoteBootAt(ByteView s, uint64_t x, LostSearchLists& lists) {
   FatBootCandidate b;
+  const uint32_t scale = SectorScale(s);
   b.bootSector = x;
-  b.reservedSectors = s.le16(14);
-  b.sectorsPerCluster = s.u8(13);
+  b.reservedSectors = s.le16(14) * scale;
   // A cluster size of 0 or of no power of two would confirm any folder: such a
   // sector is no boot sector.
-  if (!IsClusterSize(b.sectorsPerCluster)) return;
+  if (!IsClusterSize(s.u8(13))) return;
+  b.sectorsPerCluster = s.u8(13) * scale;
   const int64_t start = static_cast<int64_t>(x) + b.reservedSectors;
   if (s.matches(85, "32")) {
-    b.sectorsPerFat = s.le32(36);
+    b.sectorsPerFat = s.le32(36) * scale;
     b.root = s.le32(44);
     b.clusterBase = start + 2 * static_cast<int64_t>(b.sectorsPerFat) - 2 * b.sectorsPerCluster;
-    b.endSector = x + s.le32(32);
+    b.endSector = x + uint64_t{s.le32(32)} * scale;
     b.name = "FAT32";
   } else if (s.matches(57, "16") || s.matches(57, "12")) {
     // FAT12 (small partitions, floppies) lays out its boot sector as FAT16 does.
-    b.sectorsPerFat = s.le16(22);
+    b.sectorsPerFat = s.le16(22) * scale;
     b.rootDirSectors = s.le16(17) / 16;
     const uint32_t total = s.le32(32) != 0 ? s.le32(32) : s.le16(19);
     b.root = static_cast<uint64_t>(start) + 2 * static_cast<uint64_t>(b.sectorsPerFat);
     b.clusterBase = static_cast<int64_t>(b.root) + b.rootDirSectors - 2 * static_cast<int64_t>(b.sectorsPerCluster);
-    b.endSector = x + total;
+    b.endSector = x + uint64_t{total} * scale;
     b.name = s.matches(57, "16") ? "FAT16" : "FAT12";
   } else {
     return;
@@ -56,8 +59,9 @@ void NoteBootAt(ByteView s, uint64_t x, LostSearchLists& lists) {
 // two finds neither folders nor FATs where it would place them.
 void NoteBootSector(ByteView s, uint64_t x, LostSearchLists& lists) {
   NoteBootAt(s, x, lists);
-  const uint16_t backup = s.le16(50);
-  if (s.matches(85, "32") && backup != 0 && backup < s.le16(14) && x >= backup) NoteBootAt(s, x - backup, lists);
+  const uint64_t backup = uint64_t{s.le16(50)} * SectorScale(s);
+  if (s.matches(85, "32") && backup != 0 && backup < uint64_t{s.le16(14)} * SectorScale(s) && x >= backup)
+    NoteBootAt(s, x - backup, lists);
 }
 
 bool FatsConfirm(const FatBootCandidate& boot, const SectorsRead& read) {

@@ -1,6 +1,7 @@
 // FAT volumes of 1024-, 2048- and 4096-byte logical sectors (4Kn disks, some
 // flash media), made by mkfs.fat and filled by mtools: listed at their whole
-// size, scanned, and their files saved byte for byte.
+// size, by the partition listing and the lost-partition search, scanned, and
+// their files saved byte for byte, also from the search.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -51,10 +52,20 @@ TEST(FatSectorSizes, ListedScannedAndSavedWhole) {
     EXPECT_EQ(code, 0) << listing;
     EXPECT_NE(listing.find("F\tn\t100000\t"), std::string::npos) << listing;
     EXPECT_NE(listing.find("\touter/inner/content.bin\n"), std::string::npos) << listing;
-    const std::string out = dir / "out";
-    const std::string report = test::Shell(vantor + " recover " + Quote(image) + " -o " + Quote(out) + " 2>&1", &code);
-    EXPECT_EQ(code, 0) << report;
-    EXPECT_EQ(test::ReadFile(out + "/outer/inner/content.bin"), test::ReadFile(content));
+    const std::string found = test::Shell(vantor + " lost --quiet " + Quote(image) + " 2>&1", &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(found.rfind("File System 1 - FAT" + std::to_string(row.fatBits) + "\t0\t" +
+                              std::to_string(row.mebibytes * 2048) + "\t",
+                          0),
+              0u)
+        << found;
+    for (const std::string chosen : {"", " --lost 1"}) {
+      const std::string out = dir / ("out" + chosen);
+      const std::string report =
+          test::Shell(vantor + " recover " + Quote(image) + chosen + " --all -o " + Quote(out) + " 2>&1", &code);
+      EXPECT_EQ(code, 0) << report;
+      EXPECT_EQ(test::ReadFile(out + "/outer/inner/content.bin"), test::ReadFile(content)) << chosen;
+    }
   }
 }
 
