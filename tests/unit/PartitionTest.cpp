@@ -61,16 +61,22 @@ TEST(PartitionTest, PrimariesAreNamedBySignatureFirstThenByTypeWhenTheirBootSect
                                       "Partition - 3 ( NTFS ) 300-350"}));
   EXPECT_EQ(l.host.traces.size(), 1u);
 
-  // A sound FAT16 boot sector with a blank type text is named by its type;
-  // bytes that are no boot sector give "unknown".
+  // A sound FAT16 boot sector with a blank type text, and an NTFS volume whose
+  // primary boot sector is gone but whose backup (its last sector) stands, are
+  // named by their type; bytes that are no boot sector give "unknown".
   Listing typed;
   PutEntry(*typed.disk, 0, 0, 0x06, 1000, 4000);
   test::FatImage16 image(*typed.disk, 1000, 4);
   PutText(*typed.disk, 1000, 54, "        ");
   PutEntry(*typed.disk, 0, 1, 0x0E, 6000, 50);
   PutText(*typed.disk, 6000, 0, "not a boot sector");
+  PutEntry(*typed.disk, 0, 2, 0x07, 8000, 100);
+  auto& backup = typed.disk->sector(8099);
+  PutText(*typed.disk, 8099, 3, "NTFS    ");
+  backup[13] = 8, backup[48] = 4, backup[64] = 0xF6, backup[68] = 1, backup[510] = 0x55, backup[511] = 0xAA;
   EXPECT_EQ(typed.Texts(), (std::vector<std::string>{"Partition - 1 ( FAT16 ) 1000-5000",
-                                                     "Partition - 2 ( unknown (type 0x0E) ) 6000-6050"}));
+                                                     "Partition - 2 ( unknown (type 0x0E) ) 6000-6050",
+                                                     "Partition - 3 ( NTFS ) 8000-8100"}));
 
   // exFAT, typed 0x07 as NTFS is, is named by its boot sector.
   Listing exfat;
