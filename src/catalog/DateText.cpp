@@ -69,6 +69,8 @@ std::string DateText(unsigned day, unsigned month, uint64_t year, unsigned hour,
 
 std::string FatDateText(const RecordTime& time) {
   const uint32_t date = time.first & 0xFFFF, clock = time.second & 0xFFFF;
+  // A date word of 0 is none written (and the folders the scans make up have none).
+  if (date == 0) return {};
   return DateText(date & 0x1F, (date >> 5) & 0x0F, (date >> 9) + 1980, clock >> 11, (clock >> 5) & 0x3F, -1);
 }
 

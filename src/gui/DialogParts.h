@@ -1,5 +1,5 @@
 // Small builders that the dialogs share: named buttons, a row of them, a titled
-// text label.
+// text label, the colour of a listed record.
 #pragma once
 
 #include <QBoxLayout>
@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <QTreeWidgetItem>
 #include <QWidget>
 
 inline QPushButton* NamedButton(QWidget* parent, const QString& text, const char* name) {
@@ -37,4 +38,15 @@ inline QHBoxLayout* ButtonRow(std::initializer_list<QPushButton*> buttons) {
   row->addStretch();
   for (QPushButton* button : buttons) row->addWidget(button);
   return row;
+}
+
+// A deleted record's row is red; a live one takes the view's own text colour,
+// so that it stays readable under a dark palette.
+inline void ColourRecordRow(QTreeWidgetItem* row, int columns, bool deleted) {
+  for (int c = 0; c < columns; ++c) {
+    if (deleted)
+      row->setForeground(c, QColor(255, 0, 0));
+    else
+      row->setData(c, Qt::ForegroundRole, QVariant());
+  }
 }

@@ -15,10 +15,11 @@ void ElapsedClock::start() {
   startTick_ = now_();
   pausedTime_ = 0;
   paused_ = false;
+  started_ = true;
 }
 
 void ElapsedClock::pause() {
-  if (paused_) return;
+  if (paused_ || !started_) return;
   pauseTick_ = now_();
   paused_ = true;
 }
@@ -30,6 +31,7 @@ void ElapsedClock::resume() {
 }
 
 int64_t ElapsedClock::seconds() const {
+  if (!started_) return 0;
   int64_t end = paused_ ? pauseTick_ : now_();
   int64_t ms = end - startTick_ - pausedTime_;
   return ms > 0 ? ms / 1000 : 0;

@@ -18,7 +18,7 @@ class ElapsedClock {
   void resume();
   bool paused() const { return paused_; }
 
-  // Whole seconds elapsed, the pauses left out.
+  // Whole seconds elapsed, the pauses left out; 0 before start().
   int64_t seconds() const;
   // "%d : %d : %d": hours, minutes, seconds.
   QString text() const;
@@ -29,4 +29,5 @@ class ElapsedClock {
   int64_t pausedTime_ = 0;
   int64_t pauseTick_ = 0;
   bool paused_ = false;
+  bool started_ = false;
 };

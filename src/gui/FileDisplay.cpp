@@ -275,7 +275,7 @@ void FileDisplay::fillList(uint32_t key) {
     row->setData(6, kSortRole, QVariant::fromValue<qulonglong>(std::stoull(r.id)));
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
     row->setCheckState(0, r.checked ? Qt::Checked : Qt::Unchecked);
-    for (int c = 0; c < 7; ++c) row->setForeground(c, r.deleted ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    ColourRecordRow(row, 7, r.deleted);
     items << row;
   }
   list_->addTopLevelItems(items);

@@ -263,7 +263,7 @@ void FILE_SEARCH::takeHits() {
     row->setData(0, kHitRole, QVariant::fromValue<qulonglong>(hits_.size()));
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
     row->setCheckState(0, r.checked ? Qt::Checked : Qt::Unchecked);
-    for (int c = 0; c < 8; ++c) row->setForeground(c, r.deleted ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    ColourRecordRow(row, 8, r.deleted);
     hits_.push_back(std::move(hit));
     rows.prepend(row);  // the last hit stands first
   }

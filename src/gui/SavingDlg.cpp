@@ -11,8 +11,6 @@
 #include "gui/MessagesInfo.h"
 #include "gui/QuestionMessage.h"
 #include "logs/Logs.h"
-#include "logs/RunHeader.h"
-#include "save/SaveTree.h"
 #include "save/SavingWorker.h"
 #include "session/Session.h"
 
@@ -115,17 +113,8 @@ void SavingDlg::start() {
   host_->start([this] { save(); });
 }
 
-void SavingDlg::save() {
-  vantor::Session& session = context_.session;
-  vantor::LogRunStart(session.startTime, vantor::kRecoveryLog);
-  session.savingRun.startTime = static_cast<int64_t>(std::time(nullptr));
-  vantor::SaveTree(session);
-  const vantor::SavingRun& run = session.savingRun;
-  const char* closing = stopped_                               ? vantor::kSavingAborted
-                        : run.bytesCopied == run.bytesRequired ? vantor::kSavingCompleted
-                                                               : vantor::kSavingNotCompleted;
-  vantor::CloseSavingReport(session, closing);
-}
+// The command line's run: its closing line is decided in one place for both.
+void SavingDlg::save() { vantor::RunSaving(context_.session); }
 
 void SavingDlg::togglePause() {
   paused_ = !paused_;
@@ -146,7 +135,7 @@ void SavingDlg::reject() {
   // The save may have ended while it was being held: nothing is left to stop.
   if (isVisible() && QuestionMessage::Ask(this, kStopQuestion)) {
     stopped_ = true;
-    context_.session.savingRun.abortAll = 1;
+    host_->requestStop();
   }
   host_->release();
 }

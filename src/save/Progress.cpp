@@ -42,7 +42,7 @@ std::string MinutesText(int64_t seconds) {
 
 bool AbortRequested(const SaveContext& context) {
   SavingRun& run = context.savingRun;
-  if (run.abortAll == 0 && context.host().stopRequested()) {
+  if (context.host().stopRequested()) {
     run.stopped = true;
     run.abortAll = 1;
   }

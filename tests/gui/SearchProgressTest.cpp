@@ -58,6 +58,8 @@ void SearchProgressTest::pauseResumeAndStopDeclined() {
   ChooseBigVolume(session, 300);
   std::atomic<int64_t> now{0};
   SearchProgress step3(world.app->context(), nullptr);
+  // Before the scan starts nothing has elapsed (not the machine's time since boot).
+  QCOMPARE(LabelText(&step3, "timeElapsed"), QString("0 : 0 : 0"));
   step3.clock().setNow([&now] { return now.load(); });
   step3.show();
   QTRY_VERIFY(LabelText(&step3, "filesFound").toInt() > 0);

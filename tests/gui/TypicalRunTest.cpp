@@ -62,6 +62,7 @@ void TypicalRunTest::typicalRun() {
   const QString destination = QString::fromStdString(world.temp / "recovered");
   QStringList rowTypes;
   QColor deletedColour;
+  QStringList fixedLiveColours;  // live rows must take the palette's text colour
   Script script(&world.app->context(), 60000);
   OpenSample(script, partition)
       .message("If you are unable to find the deleted/lost file's && folder's in the directory tree.\n\n"
@@ -73,6 +74,8 @@ void TypicalRunTest::typicalRun() {
               QTreeWidgetItem* row = list->topLevelItem(i);
               rowTypes << row->text(0) + ":" + row->text(1);
               if (row->text(0) == folder) deletedColour = row->foreground(0).color();
+              if (!row->text(1).startsWith("Deleted") && row->data(0, Qt::ForegroundRole).isValid())
+                fixedLiveColours << row->text(0);
             }
             auto found = d->findChild<QTreeWidget*>("folderTree")->findItems(folder, Qt::MatchExactly | Qt::MatchRecursive);
             QVERIFY(!found.isEmpty());
@@ -95,6 +98,7 @@ void TypicalRunTest::typicalRun() {
   QVERIFY2(script.finished(), qPrintable(script.failure()));
   QVERIFY(rowTypes.contains(folder + ":Deleted Folder"));
   QCOMPARE(deletedColour, QColor(255, 0, 0));
+  QCOMPARE(fixedLiveColours, QStringList());
 
   auto files = ManifestFiles(number, folder);
   QVERIFY(files.size() >= 3);

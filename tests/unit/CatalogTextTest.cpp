@@ -33,6 +33,7 @@ TEST(CatalogTextTest, BrowserDatesAndSizeTexts) {
   EXPECT_EQ(FatDateText({date, clock}), "05-Mar-2012 14:07");
   EXPECT_EQ(FatDateText({(32 << 9) | 5, (9 << 11) | (5 << 5)}), "05-Err-2012 09:05");
   EXPECT_EQ(FatDateText({(32 << 9) | (13 << 5) | 5, 0}), "05-Err-2012 00:00");
+  EXPECT_EQ(FatDateText({0, clock}), "");  // no date written (the made-up "Lost" folder)
   // 2012-03-05 14:07:09 and 2012-03-05 09:05:03 as file times.
   const auto fileTime = [](uint64_t unixSeconds) {
     uint64_t units = (unixSeconds + 11644473600ull) * 10000000ull + 1234;
