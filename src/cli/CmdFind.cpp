@@ -28,6 +28,7 @@ constexpr const char* kFindHelp =
     "--deleted include|exclude|only keeps deleted items too (the default), not, or only.\n"
     "--date KIND FROM TO keeps items whose created, modified or accessed day lies from FROM\n"
     "to TO (DD-MM-YYYY, both included; a TO before FROM finds nothing).\n"
+    "Exits 1 when nothing fits.\n"
     "--size LOW HIGH UNIT keeps files of LOW to HIGH units; folders are then not listed. A\n"
     "HIGH of 0 takes every size, and equal bounds take none.\n"
     "Prints one line per hit: type, path under Root (\"/\"-joined, as 'recover --select' and\n"
@@ -92,7 +93,9 @@ int FindCommand(const Arguments& arguments) {
   if (json) std::fputs("\n]\n", stdout);
   if (Interrupted()) return kExitInterrupted;
   if (!command.host.quiet) std::fprintf(stderr, "Search String Found Count : %llu\n", static_cast<unsigned long long>(count));
-  return std::fflush(stdout) == 0 ? kExitOk : Failure("cannot write to standard output");
+  if (std::fflush(stdout) != 0) return Failure("cannot write to standard output");
+  // As grep: 1 when nothing fits, so that scripts can tell.
+  return count == 0 ? kExitFailed : kExitOk;
 }
 
 }  // namespace vantor::cli

@@ -40,7 +40,7 @@ int PartitionsCommand(const Arguments& arguments) {
   CliHost host(options);
   session.setHost(&host);
   if (StepResult opened = OpenSource(session, args[0]); !opened.ok) return Failure(opened.message);
-  if (ListPartitions(session, session.partitions) == 0) return Failure("no FAT or NTFS file system found on " + args[0]);
+  if (ListPartitions(session, session.partitions) == 0) return Failure(NothingListedText(args[0]));
   std::string out = json ? "[" : "Partition\tType\tSize\tStart\tEnd\tLabel\tName\n";
   for (size_t i = 0; i < session.partitions.size(); ++i) {
     const PartitionEntry& entry = session.partitions[i];

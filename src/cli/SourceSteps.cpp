@@ -1,5 +1,6 @@
 #include "cli/SourceSteps.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "cli/Usage.h"
@@ -34,9 +35,14 @@ StepResult OpenSource(Session& session, const std::string& source) {
   return {true, {}};
 }
 
+std::string NothingListedText(const std::string& source) {
+  return "no FAT or NTFS file system found on " + source + "; to search it for lost ones: vantor lost '" + source +
+         "'; to find files by their content alone: vantor raw '" + source + "' -o FOLDER --types all";
+}
+
 StepResult ChoosePartition(Session& session, const std::string& source, size_t number) {
   size_t count = ListPartitions(session, session.partitions);
-  if (count == 0) return {false, "no FAT or NTFS file system found on " + source};
+  if (count == 0) return {false, NothingListedText(source)};
   if (number == 0 || number > count)
     return {false, "partition " + std::to_string(number) + " does not exist: " + source + " lists " +
                        std::to_string(count) + " file system" + (count == 1 ? "" : "s")};
@@ -84,7 +90,9 @@ std::string TakeVolumeOptions(Arguments& args, VolumeChoice& choice) {
       choice.range.endText = args[++i];
     } else if (arg == "--fs") {
       typeGiven = true;
+      // "ntfs" or "Fat32" names the type as well.
       choice.range.fileSystem = args[++i];
+      for (char& c : choice.range.fileSystem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     } else if (arg == "--state") {
       choice.stateFile = args[++i];
     } else if (arg == "--exhaustive") {
@@ -185,10 +193,13 @@ ScanReport ScanVolume(Session& session) {
   // finds the file systems that its folders describe.
   const RecoveryCatalog& catalog = session.catalog;
   if (report.ok && state.exhaustiveSwitch == 1 && state.partitionSearch == 0 && catalog.filesFound == 0 &&
-      catalog.directoriesFound <= 1 && !session.host().stopRequested())
+      catalog.directoriesFound <= 1 && !session.host().stopRequested()) {
+    const std::string source = "'" + SourcePaths(session.reader).back() + "'";
     session.host().messageInfo("Nothing was found, also by the exhaustive scan. To search the disk for the "
-                               "file systems that its folders still describe: vantor lost SOURCE --fs " +
-                               Utf16ToUtf8(state.fileSystemName));
+                               "file systems that its folders still describe: vantor lost " + source + " --fs " +
+                               Utf16ToUtf8(state.fileSystemName) + "; to find files by their content alone: vantor raw " +
+                               source + " -o FOLDER --types all");
+  }
   return report;
 }
 

@@ -46,6 +46,8 @@ inline constexpr const char* kVolumeUsage =
 // Takes -p N, --range FIRST END, --fs TYPE, --lost N and --state FILE out of
 // `args`; returns a problem text, or empty.
 std::string TakeVolumeOptions(Arguments& args, VolumeChoice& choice);
+// What a listing without any FAT or NTFS file system says, with what to try next.
+std::string NothingListedText(const std::string& source);
 // Makes the chosen file system the volume of the session: by ChoosePartition,
 // or from the range (checked and logged as Step 2 (a) checks and logs it) and
 // the boot values read at its start, or from a saved state (a search's is read

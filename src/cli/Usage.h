@@ -20,8 +20,11 @@ inline bool WantsHelp(const Arguments& args) {
   return false;
 }
 
+// The problem on one line and where the whole usage is: "vantor CMD" is the
+// start of `usage`.
 inline int UsageError(const std::string& usage, const std::string& problem) {
-  std::cerr << "vantor: " << problem << "\nusage: " << usage << "\n";
+  const size_t command = usage.find(' ', usage.find(' ') + 1);
+  std::cerr << "vantor: " << problem << "\nsee: " << usage.substr(0, command) << " --help\n";
   return kExitUsage;
 }
 

@@ -21,12 +21,12 @@ std::string Sample() { return "'" + test::SourceDir() + "/samples/sample.vmdk'";
 Paths Found(const std::string& arguments) {
   int code = -1;
   std::istringstream lines(Shell("'" + test::VantorBin() + "' find --quiet " + arguments, &code));
-  EXPECT_EQ(code, 0) << arguments;
   Paths paths;
   for (std::string type, path; std::getline(lines, type, '\t') && std::getline(lines, path, '\t');) {
     paths.insert(path);
     lines.ignore(1 << 20, '\n');
   }
+  EXPECT_EQ(code, paths.empty() ? 1 : 0) << arguments << ": 1 when nothing fits, as grep";
   return paths;
 }
 

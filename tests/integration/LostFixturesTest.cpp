@@ -182,7 +182,9 @@ TEST(LostFixtures, VolumeFormattedWithAnotherClusterSizeIsFoundBySearching) {
   const std::string folder = LostFixtures();
   ASSERT_FALSE(folder.empty());
   const std::string source = "'" + folder + "/reformat-s8.img'";
-  EXPECT_NE(Vantor("scan --quiet " + source).find("vantor lost SOURCE --fs FAT32"), std::string::npos);
+  EXPECT_NE(Vantor("scan --quiet " + source).find("vantor lost " + source + " --fs FAT32; to find files by their content "
+                                                  "alone: vantor raw " + source + " -o FOLDER --types all"),
+            std::string::npos);
   const std::vector<std::string> found = Lines(Vantor("lost --quiet " + source + " --fs FAT32"));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].rfind("File System 1 - FAT32\t0\t", 0), 0u) << found[0];

@@ -179,10 +179,15 @@ TEST_F(RecoverSafety, CommandsSayWhatWentWrongWithTheirExitCodes) {
   } cases[] = {
       {"partitions " + Quote(home_ / "folder"), 1, "Source is a folder, not a disk, an image or a virtual disk: "},
       {"partitions " + Quote(home_ / "empty.img"), 1, "no FAT or NTFS file system found on "},
-      {"scan " + Quote(home_ / "noise.img"), 1, "no FAT or NTFS file system found on "},
+      {"scan " + Quote(home_ / "noise.img"), 1,
+       "no FAT or NTFS file system found on " + home_ / "noise.img" + "; to search it for lost ones: vantor lost '" +
+           home_ / "noise.img" + "'; to find files by their content alone: vantor raw '" + home_ / "noise.img" +
+           "' -o FOLDER --types all"},
       {"partitions " + Quote(home_ / "absent.img"), 1, "Source not found: "},
-      {"recover " + fat + " -o out --frobnicate", 2, "vantor: unknown option --frobnicate\n"},
-      {"scan " + fat + " -x", 2, "vantor: unknown option -x\n"},
+      {"recover " + fat + " -o out --frobnicate", 2, "vantor: unknown option --frobnicate\nsee: vantor recover --help\n"},
+      {"scan " + fat + " -x", 2, "vantor: unknown option -x\nsee: vantor scan --help\n"},
+      {"scan --quiet " + fat + " --range 2048 34816 --fs fat16", 0, "docs/level2/level3/level4/level5/deep.txt\n"},
+      {"find --quiet " + fat + " -p 1 no-name-has-this", 1, ""},
       {"recover " + fat + " -p 2 -o quiet --all --quiet", 0, ""},
   };
   for (const auto& c : cases) {
