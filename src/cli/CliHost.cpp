@@ -17,9 +17,9 @@ std::string TakeHostOptions(Arguments& args, HostOptions& options) {
   options.verbose = trace != nullptr && std::strcmp(trace, "1") == 0;
   Arguments rest;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--quiet") {
+    if (args[i] == "--quiet" || args[i] == "-q") {
       options.quiet = true;
-    } else if (args[i] == "--verbose") {
+    } else if (args[i] == "--verbose" || args[i] == "-v") {
       options.verbose = true;
     } else if (args[i] == "--on-bad-sector") {
       if (i + 1 >= args.size()) return "--on-bad-sector needs retry or skip";

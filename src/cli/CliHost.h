@@ -25,7 +25,7 @@ struct HostOptions {
 // Takes --quiet, --verbose and --on-bad-sector VALUE out of `args`; returns a
 // problem text, or empty when the options are fine.
 std::string TakeHostOptions(Arguments& args, HostOptions& options);
-inline constexpr const char* kHostOptionsUsage = "[--quiet] [--verbose] [--on-bad-sector retry|skip]";
+inline constexpr const char* kHostOptionsUsage = "[-q|--quiet] [-v|--verbose] [--on-bad-sector retry|skip]";
 
 class CliHost : public WorkerHost {
  public:

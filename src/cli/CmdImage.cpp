@@ -18,8 +18,10 @@
 #include "cli/RangeOptions.h"
 #include "cli/SourceSteps.h"
 #include "cli/Usage.h"
+#include "disk/SourceSelection.h"
 #include "imaging/ImageCreation.h"
 #include "logs/Logs.h"
+#include "platform/OutputFolder.h"
 #include "platform/RawDevice.h"
 #include "session/Session.h"
 
@@ -27,7 +29,7 @@ namespace vantor::cli {
 namespace {
 
 // The copy, its report in the activity log and on standard output, and the exit code.
-int Copy(Session& session, CliHost& host, const ImagingRun& run) {
+int Copy(Session& session, CliHost& host, const ImagingRun& run, bool quiet) {
   AppendLogSection(kActivityLog, "Step 2 (b):", ImagingChoiceLines(run));
   host.beginPhase("Copying sectors", (run.end - run.start) * 512);
   const auto started = std::chrono::steady_clock::now();
@@ -37,9 +39,10 @@ int Copy(Session& session, CliHost& host, const ImagingRun& run) {
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count());
   LogImagingReport(outcome, run, seconds);
   const std::string closing = ImagingClosingText(outcome);
-  for (const std::string& line : ImagingReportLines(outcome, run, seconds)) std::printf("%s\n", line.c_str());
+  if (!quiet)
+    for (const std::string& line : ImagingReportLines(outcome, run, seconds)) std::printf("%s\n", line.c_str());
   if (outcome.complete()) {
-    std::printf("%s\n", closing.c_str());
+    if (!quiet) std::printf("%s\n", closing.c_str());
     return std::fflush(stdout) == 0 ? kExitOk : Failure("cannot write to standard output");
   }
   if (!outcome.failure.empty()) std::fprintf(stderr, "vantor: %s\n", outcome.failure.c_str());
@@ -77,8 +80,9 @@ int ImageCommand(const Arguments& arguments) {
   if (WantsHelp(arguments)) {
     std::cout << "usage: " << usage
               << "\n\nCopies the sectors of the whole source, of file system N or of the range FIRST to\n"
-                 "END into the image file PATH (a folder: PATH/Image.img), named with 0 before\n"
-                 "\".img\" (Image0.img); with --split in pieces of 1331200 sectors (650 MiB), Image0.img,\n"
+                 "END into the image file PATH (a name without .img is a folder, made when missing:\n"
+                 "PATH/Image.img), named with 0 before \".img\" (Image0.img; a PATH ending in 0.img is\n"
+                 "that first piece's name); with --split in pieces of 1331200 sectors (650 MiB), Image0.img,\n"
                  "Image1.img, ... Any command reads Image0.img back as a source. Sectors that cannot\n"
                  "be read are zeros in the image and listed in its map (Image0.map), which also says\n"
                  "where a stopped copy stands: --resume goes on from there. --to-disk DEVICE --yes\n"
@@ -105,12 +109,16 @@ int ImageCommand(const Arguments& arguments) {
   if (!disk.empty() && (run.split || run.resume))
     return UsageError(usage, "--split and --resume are for an image file, not a disk");
   if (disk.empty()) {
+    // A name without ".img" is a folder, made when missing.
     std::error_code error;
-    run.imagePath = std::filesystem::is_directory(target, error)
+    const bool named = target.size() > 4 && target.compare(target.size() - 4, 4, ".img") == 0;
+    run.imagePath = std::filesystem::is_directory(target, error) || !named
                         ? (std::filesystem::path(target) / "Image.img").string()
                         : target;
-    if (run.imagePath.size() < 5 || run.imagePath.substr(run.imagePath.size() - 4) != ".img")
-      return UsageError(usage, "the image's name must end in .img: " + run.imagePath);
+    // The pieces are the name with 0, 1, ... before ".img": a name that has its
+    // 0 already (Image0.img) is the first piece's own.
+    if (run.imagePath.size() > 5 && run.imagePath.compare(run.imagePath.size() - 5, 5, "0.img") == 0)
+      run.imagePath.erase(run.imagePath.size() - 5, 1);
   }
 
   Session session;
@@ -122,12 +130,20 @@ int ImageCommand(const Arguments& arguments) {
   run.start = range.start;
   run.end = range.end;
   run.sourceIdentity = ImagingSourceIdentity(session.state, session.reader);
+  if (disk.empty()) {
+    const std::string folder = std::filesystem::path(run.imagePath).parent_path().string();
+    std::error_code error;
+    std::string problem;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error) &&
+        OpenDestination(folder, SourcePaths(session.reader), problem) == nullptr)
+      return Failure("cannot make the folder " + folder + ": " + problem);
+  }
   if (std::string problem = disk.empty() ? ImageTargetProblem(session.reader, run)
                                          : TakeDiskTarget(session, disk, confirmed, run);
       !problem.empty())
     return Failure(problem);
 
-  return Copy(session, host, run);
+  return Copy(session, host, run, hostOptions.quiet);
 }
 
 }  // namespace vantor::cli

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "cli/CliHost.h"
 #include "cli/Commands.h"
 #include "cli/Usage.h"
 #include "disk/DeviceEnumeration.h"
@@ -49,7 +50,7 @@ std::vector<std::string> PlainSourceLines(const Session& session, const std::str
 }  // namespace
 
 int InfoCommand(const Arguments& arguments) {
-  const std::string usage = "vantor info SOURCE [--ignore-cid]";
+  const std::string usage = std::string("vantor info SOURCE [--ignore-cid] ") + kHostOptionsUsage;
   if (WantsHelp(arguments)) {
     std::cout << "usage: " << usage
               << "\n\nPrints a virtual disk's type, size and geometry; for a disk image or a device, what\n"
@@ -58,6 +59,9 @@ int InfoCommand(const Arguments& arguments) {
     return kExitOk;
   }
   Arguments args = arguments;
+  // Taken as every command takes them: info shows no progress to silence.
+  HostOptions hostOptions;
+  if (std::string problem = TakeHostOptions(args, hostOptions); !problem.empty()) return UsageError(usage, problem);
   const bool ignoreCid = TakeFlag(args, "--ignore-cid");
   if (std::string problem = UnknownOption(args); !problem.empty()) return UsageError(usage, problem);
   if (args.size() != 1) return UsageError(usage, "info takes exactly one SOURCE");

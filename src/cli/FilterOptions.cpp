@@ -103,10 +103,12 @@ std::string TakeEach(Arguments& args, std::initializer_list<std::pair<const char
 }  // namespace
 
 std::string ParseDay(const std::string& text, CalendarDate& date) {
-  const std::string problem = "not a day DD-MM-YYYY: '" + text + "'";
-  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return problem;
-  if (!ParseNumber(text.substr(0, 2), date.day) || !ParseNumber(text.substr(3, 2), date.month) ||
-      !ParseNumber(text.substr(6), date.year))
+  const std::string problem = "not a day DD-MM-YYYY or YYYY-MM-DD: '" + text + "'";
+  const bool iso = text.size() == 10 && text[4] == '-' && text[7] == '-';
+  if (!iso && (text.size() != 10 || text[2] != '-' || text[5] != '-')) return problem;
+  const size_t day = iso ? 8 : 0, month = iso ? 5 : 3, year = iso ? 0 : 6;
+  if (!ParseNumber(text.substr(day, 2), date.day) || !ParseNumber(text.substr(month, 2), date.month) ||
+      !ParseNumber(text.substr(year, 4), date.year))
     return problem;
   if (date.day < 1 || date.day > 31 || date.month < 1 || date.month > 12 || date.year < 1601) return problem;
   return {};

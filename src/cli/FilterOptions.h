@@ -13,7 +13,7 @@
 
 namespace vantor::cli {
 
-// A day written DD-MM-YYYY.
+// A day written DD-MM-YYYY or YYYY-MM-DD.
 std::string ParseDay(const std::string& text, CalendarDate& date);
 
 struct FilterChoice {

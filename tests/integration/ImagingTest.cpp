@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "support/Recovered.h"
 #include "support/TempDir.h"
@@ -41,11 +42,28 @@ TEST(Imaging, CopiesEqualTheSourceAndReadBackAsIt) {
   } copies[] = {{"", 0, 96256}, {"-p 1 --split", 2048, 69632}, {"--range 71680 96256", 71680, 24576}};
   for (const auto& copy : copies) {
     test::TempDir out;
-    const std::string report = Vantor("image --quiet '" + Sample() + "' -o '" + out.path() + "' " + copy.options, &code);
+    // --quiet leaves out the report and its closing line.
+    const bool quiet = copy.first != 0;
+    const std::string report =
+        Vantor(std::string("image ") + (quiet ? "--quiet '" : "'") + Sample() + "' -o '" + out.path() + "' " + copy.options,
+               &code);
     ASSERT_EQ(code, 0) << copy.options << "\n" << report;
-    EXPECT_NE(report.find("Image creation completed successfully."), std::string::npos) << report;
+    if (quiet)
+      EXPECT_EQ(report, "") << copy.options;
+    else
+      EXPECT_NE(report.find("Image creation completed successfully."), std::string::npos) << report;
     EXPECT_EQ(Bytes(out / "Image0.img"), Bytes(raw, copy.first * 512, copy.sectors * 512)) << copy.options;
   }
+  // A missing folder is made; a name with its 0 is the first piece's own.
+  test::TempDir named;
+  for (const auto& [target, first] : {std::pair{named / "new/folder", named / "new/folder/Image0.img"},
+                                      std::pair{named / "Image0.img", named / "Image0.img"},
+                                      std::pair{named / "copy.img", named / "copy0.img"}}) {
+    Vantor("image --quiet '" + Sample() + "' -p 2 -o '" + target + "'", &code);
+    EXPECT_EQ(code, 0) << target;
+    EXPECT_EQ(Bytes(first), Bytes(raw, 71680 * 512, 24576 * 512)) << target;
+  }
+  EXPECT_FALSE(std::filesystem::exists(named / "Image00.img"));
   test::TempDir out;
   Vantor("image --quiet '" + Sample() + "' -o '" + out.path() + "'", &code);
   EXPECT_EQ(Vantor("scan '" + (out / "Image0.img") + "' -p 2", &code), Vantor("scan '" + Sample() + "' -p 2"));
