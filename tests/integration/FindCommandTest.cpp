@@ -51,6 +51,8 @@ TEST(FindCommand, FindsOverAScanAndOverItsSavedStateAlike) {
       {"-p 1 '*' --size 1 2 KB", {"Documents/_LDLOG.TXT", "Old Projects/Meeting minutes.txt"}},
       {"-p 1 '*.txt' --deleted exclude --date modified 13-01-2023 31-03-2023",
        {"Documents/Reports/NOTES.TXT", "Documents/Reports/2023/Quarterly summary.txt"}},
+      {"-p 1 '*.txt' --deleted exclude --date modified 2023-01-13 2023-03-31",
+       {"Documents/Reports/NOTES.TXT", "Documents/Reports/2023/Quarterly summary.txt"}},
       {"-p 1 '*' --date created 31-12-2030 01-01-1970", {}},
       {"-p 2 BUDGET", {"Users/Anna/Documents/Budget 2023.csv", "Users/Anna/Documents/Old budget 2022.csv"}},
       {"-p 2 'old*' --deleted only", {"Users/Anna/Documents/Old budget 2022.csv"}},
@@ -100,7 +102,7 @@ TEST(FindCommand, RecoverTakesTheSavingFilter) {
       {"--extensions 't*'", "Do not include \"*\" in extension."},
       {"--extensions doc,DOC", "This extension already exist. Enter different extension."},
       {"--modified 08-04-2023 05-04-2023", "08-04-2023 is after 05-04-2023"},
-      {"--created 2023-04-05 08-04-2023", "not a day DD-MM-YYYY"},
+      {"--created 2023-13-05 08-04-2023", "not a day DD-MM-YYYY or YYYY-MM-DD: '2023-13-05'"},
       {"--deleted-only --deleted-mode exclude", "goes with no other --deleted-mode"},
       {"--fat-chain fat3", "--fat-chain takes auto, fat1, fat2 or contiguous"},
   };

@@ -189,6 +189,8 @@ TEST_F(RecoverSafety, CommandsSayWhatWentWrongWithTheirExitCodes) {
       {"scan --quiet " + fat + " --range 2048 34816 --fs fat16", 0, "docs/level2/level3/level4/level5/deep.txt\n"},
       {"find --quiet " + fat + " -p 1 no-name-has-this", 1, ""},
       {"recover " + fat + " -p 2 -o quiet --all --quiet", 0, ""},
+      {"recover " + fat + " -p 2 -o q --all -q", 0, ""},
+      {"info -q " + fat, 0, "Partition Scheme   : MBR"},
   };
   for (const auto& c : cases) {
     int code = -1;
