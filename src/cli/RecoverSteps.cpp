@@ -1,5 +1,7 @@
 #include "cli/RecoverSteps.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "browser/BuildFolderTree.h"
@@ -25,10 +27,18 @@ std::string TakeOnExists(const std::string& value, ReplaceAnswer& answer) {
 
 // Ticks the folder (with its subtree) or the file at `path`; false when the
 // catalog has no such path in the tree.
-bool SelectPath(Session& session, CatalogPaths& paths, const std::string& path) {
+// FAT names are one name in any letter case: there a path fits whatever its case.
+bool SamePath(const std::string& listed, const std::string& typed, bool anyCase) {
+  if (!anyCase) return listed == typed;
+  return listed.size() == typed.size() && std::equal(listed.begin(), listed.end(), typed.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+         });
+}
+
+bool SelectPath(Session& session, CatalogPaths& paths, const std::string& path, bool anyCase) {
   auto& folders = session.catalog.folders();
   for (size_t i = 0; i < folders.size(); ++i) {
-    if (folders[i].treeItem == 0 || paths.FolderPath(i) != path) continue;
+    if (folders[i].treeItem == 0 || !SamePath(paths.FolderPath(i), path, anyCase)) continue;
     CheckItem(session, folders[i].treeItem, true);
     ShowPathChecked(session, folders[i].treeItem);
     return true;
@@ -36,7 +46,7 @@ bool SelectPath(Session& session, CatalogPaths& paths, const std::string& path) 
   const uint32_t rootKey = session.folderTree.rootKey();
   auto& files = session.catalog.files();
   for (size_t i = 0; i < files.size(); ++i) {
-    if (paths.FilePath(i) != path) continue;
+    if (!SamePath(paths.FilePath(i), path, anyCase)) continue;
     uint64_t item = kRootItem;
     if (files[i].parentKey != rootKey) {
       item = 0;
@@ -70,8 +80,10 @@ std::string Select(Session& session, const RecoverOptions& options) {
   filter.leaveOutSystemFiles = options.choice != RecoverChoice::kSelect && !options.includeSystem;
   if (options.choice != RecoverChoice::kSelect) return {};
   CatalogPaths paths(session.catalog, RootKey(session.state), static_cast<int16_t>(session.state.selectedFileSystem));
+  const bool fat = IsFat(session.state.fileSystem());
   for (const auto& path : options.selected)
-    if (!SelectPath(session, paths, path)) return "no folder or file '" + path + "' in the catalog";
+    if (!SelectPath(session, paths, path, false) && !(fat && SelectPath(session, paths, path, true)))
+      return "no folder or file '" + path + "' in the catalog";
   return {};
 }
 
@@ -157,6 +169,12 @@ RecoverResult RecoverPartition(Session& session, const std::string& source, cons
   DestinationOutcome outcome =
       AcceptDestination(session, options.destination, false, SelectionNeeds::kAFileOrFolder);
   if (outcome != DestinationOutcome::kAccepted) return {false, AcceptanceFailure(outcome), {}, {}};
+  if (const SavingRun& run = session.savingRun; run.filesRequired == 0) {
+    const std::string none = "no file is selected and kept by the saving filter";
+    if (run.foldersRequired == 0) return {false, "nothing to save: " + none, {}, {}};
+    session.host().messageInfo(none + ": only its " + std::to_string(run.foldersRequired) + " folder" +
+                               (run.foldersRequired == 1 ? "" : "s") + " will be made");
+  }
   session.host().beginPhase("Saving", session.savingRun.bytesRequired);
   result.closing = RunSaving(session);
   result.report = SavingReportLines(session);

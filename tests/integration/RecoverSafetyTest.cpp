@@ -191,6 +191,9 @@ TEST_F(RecoverSafety, CommandsSayWhatWentWrongWithTheirExitCodes) {
       {"recover " + fat + " -p 2 -o quiet --all --quiet", 0, ""},
       {"recover " + fat + " -p 2 -o q --all -q", 0, ""},
       {"info -q " + fat, 0, "Partition Scheme   : MBR"},
+      {"recover " + fat + " -p 2 -o none --all --modified 01-01-1990 01-01-1991", 0,
+       "no file is selected and kept by the saving filter: only its "},
+      {"recover -q " + fat + " -p 1 -o cased --select DOCS/LEVEL2", 0, ""},
   };
   for (const auto& c : cases) {
     int code = -1;
