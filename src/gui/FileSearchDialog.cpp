@@ -50,7 +50,7 @@ FILE_SEARCH::FILE_SEARCH(vantor::Session& session, std::function<void(uint64_t)>
   drain_.setInterval(100);
   connect(&drain_, &QTimer::timeout, this, &FILE_SEARCH::takeHits);
   connect(&host_, &QtWorkerHost::finished, this, &FILE_SEARCH::searchEnded, Qt::QueuedConnection);
-  resize(1300, 640);
+  resize(1200, 640);  // within a 1280×800 screen, its frame included
 }
 
 FILE_SEARCH::~FILE_SEARCH() { host_.stopAndWait(); }
@@ -127,6 +127,7 @@ void FILE_SEARCH::buildFilters() {
 
   start_ = NamedButton(this, "&Start Search", "startButton");
   cancel_ = NamedButton(this, "&Cancel", "cancelButton");
+  start_->setDefault(true);  // Return in the search text starts the search
   connect(start_, &QPushButton::clicked, this, &FILE_SEARCH::startOrStop);
   connect(cancel_, &QPushButton::clicked, this, &FILE_SEARCH::reject);
   grid->addWidget(start_, 0, 5);

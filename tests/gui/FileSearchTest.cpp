@@ -26,9 +26,12 @@ bool SearchIdle(QDialog* search) {
   return Button(search, "startButton")->text() == "&Start Search" && Button(search, "startButton")->isEnabled();
 }
 
+// Typed and started with Return, as a user does.
 void Search(QDialog* search, const QString& text) {
-  search->findChild<QLineEdit*>("searchText")->setText(text);
-  ClickButton(search, "startButton");
+  auto* field = search->findChild<QLineEdit*>("searchText");
+  field->setText(text);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Return);
   QVERIFY(QTest::qWaitFor([&] { return SearchIdle(search); }, 10000));
 }
 

@@ -1,7 +1,8 @@
 // The start dialog, Step 1 and Step 2 on the bundled sample disk: the file check
 // and its messages, the device tree and information list, every validation
 // message of Next, and the activity log lines of each step. A partition that
-// starts past 2 TiB is chosen with its 64-bit sectors.
+// starts past 2 TiB is chosen with its 64-bit sectors. Every dialog fits a
+// 1280×800 screen.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,12 +11,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <QTreeWidget>
 
 #include "GuiFixture.h"
+#include "gui/CSelectionRecovery.h"
 #include "gui/DesktopRecovery.h"
+#include "gui/ExhaustivePartitionInfo.h"
+#include "gui/FileDisplay.h"
+#include "gui/FileSearchDialog.h"
+#include "gui/ImageCreation.h"
+#include "gui/ImageRecovery.h"
 #include "gui/ModalRun.h"
 #include "gui/PartitionInfo.h"
+#include "gui/PartitionRange.h"
+#include "gui/RawDefaultExtension.h"
+#include "gui/RawRecovery.h"
+#include "gui/SavingPath.h"
 #include "support/MemoryDevice.h"
 #include "support/TestEnv.h"
 
@@ -27,6 +41,7 @@ class WizardStepsTest : public QObject {
   void stepValidationsAndLogs();
   void machineDevicesWithoutVirtualDisk();
   void volumePastTwoTebibytes();
+  void everyDialogFitsTheScreen();
 };
 
 void WizardStepsTest::wrongFileOpensNoStep() {
@@ -251,6 +266,34 @@ void WizardStepsTest::machineDevicesWithoutVirtualDisk() {
   QCOMPARE(int(state.deviceIndex), disks.front().mid(4).toInt());
   QCOMPARE(state.devicePath(), std::string("\\\\.\\PhysicalDrive0"));
   QVERIFY(world.activityLog().find("Step 1 : Vantor") != std::string::npos);
+}
+
+void WizardStepsTest::everyDialogFitsTheScreen() {
+  GuiWorld world;
+  WizardContext& context = world.app->context();
+  const std::vector<std::function<QDialog*()>> dialogs = {
+      [&] { return new CSelectionRecovery(context, nullptr); },
+      [&] { return new DesktopRecovery(context, nullptr); },
+      [&] { return new PartitionInfo(context, nullptr); },
+      [&] { return new ExhaustivePartitionInfo(context, nullptr); },
+      [&] { return new PartitionRange(context, nullptr); },
+      [&] { return new FileDisplay(context, nullptr); },
+      [&] { return new FILE_SEARCH(world.app->session(), {}, nullptr); },
+      [&] { return new SavingPath(context, nullptr); },
+      [&] { return new ImageRecovery(context, nullptr); },
+      [&] { return new ImageCreation(context, nullptr); },
+      [&] { return new RawRecovery(context, nullptr); },
+      [&] { return new RawDefaultExtension(context, nullptr); },
+  };
+  for (const auto& make : dialogs) {
+    std::unique_ptr<QDialog> dialog(make());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QSize size = dialog->frameGeometry().size();
+    QVERIFY2(size.width() <= 1280 && size.height() <= 800,
+             qPrintable(dialog->objectName() + QString(" is %1×%2").arg(size.width()).arg(size.height())));
+    dialog->hide();
+  }
 }
 
 QTEST_MAIN(WizardStepsTest)
