@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <filesystem>
+#include <string>
 
 #include "disk/SourceSelection.h"
 #include "gui/Captions.h"
@@ -75,6 +77,17 @@ bool CSelectionRecovery::handleCommand(int id) {
   return true;
 }
 
+namespace {
+
+bool LooksLikeDisk(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_block_file(path, error)) return true;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  return !error && size > 0 && size % 512 == 0;
+}
+
+}  // namespace
+
 bool CSelectionRecovery::chooseFile(const QString& title) {
   QString path = context_.chooser.openFile(this, title, kFilter);
   if (path.isEmpty()) return false;
@@ -82,6 +95,23 @@ bool CSelectionRecovery::chooseFile(const QString& title) {
   state.vmFilePath = path.toStdU16String();
   state.vmFileName = path.section('/', -1).toStdU16String();
   state.vmValid = 0;
+  context_.plainSource.clear();
+  // What the command line reads besides a virtual disk: an image, its pieces, a
+  // device. A file that is not whole sectors is no disk: the virtual disk check
+  // below refuses it as any wrong file.
+  if (!path.endsWith(".vmdk", Qt::CaseInsensitive) && LooksLikeDisk(path.toStdString())) {
+    const vantor::SourceChoice plain = vantor::ChooseSource(session(), path.toStdString());
+    if (plain.ok) {
+      context_.plainSource = path;
+      if (!plain.message.empty()) MessagesInfo::Show(this, QString::fromStdString(plain.message));
+    } else {
+      state.vmFilePath.clear();
+      state.vmFileName.clear();
+      MessagesInfo::Show(this, QString::fromStdString(plain.message));
+    }
+    showSelectedFile();
+    return true;
+  }
   vantor::VirtualDisk& disk = session().reader.virtualDisk;
   disk.setIgnoreParentCid(false);
   vantor::SourceChoice choice = vantor::ChooseVirtualDisk(session(), path.toStdString());
@@ -111,7 +141,7 @@ void CSelectionRecovery::showSelectedFile() {
 void CSelectionRecovery::runMode(int exhaustiveChosen, int step) {
   vantor::RecoveryState& state = session().state;
   if (state.vmFilePath.empty()) chooseFile("Select Virtual Machine File");
-  if (state.vmValid != 1) {
+  if (state.vmValid != 1 && context_.plainSource.isEmpty()) {
     MessagesInfo::Show(this, kWrongFileMessage);
     return;
   }

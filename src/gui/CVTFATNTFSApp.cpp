@@ -27,7 +27,7 @@ QString HelpFile() {
 }  // namespace
 
 CVTFATNTFSApp::CVTFATNTFSApp(FileChooser& chooser)
-    : uiHost_(nullptr), context_{session_, chooser, HelpFile(), false} {
+    : uiHost_(nullptr), context_{session_, chooser, HelpFile(), {}, false} {
   session_.setHost(&uiHost_);
 }
 

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "disk/SectorReader.h"
+#include "disk/SourceSelection.h"
 #include "gui/ActivityLog.h"
 #include "gui/Captions.h"
 #include "gui/DialogParts.h"
@@ -96,7 +97,8 @@ void DesktopRecovery::addDevices(QTreeWidgetItem* root) {
   QTreeWidgetItem* disks = AddItem(root, "Select Disk", kBranch);
   for (const vantor::DiskEntry& disk : devices_.disks)
     if (disk.number < kReadableDisks) AddItem(disks, QString::fromStdString(disk.itemText), kDisk, disk.number);
-  AddItem(root, "Select Image", kBranch);
+  QTreeWidgetItem* images = AddItem(root, "Select Image", kBranch);
+  if (!context_.plainSource.isEmpty()) tree_->setCurrentItem(AddItem(images, context_.plainSource, kImage));
 }
 
 void DesktopRecovery::setInformation(const QString& heading, const std::vector<std::string>& lines) {
@@ -160,6 +162,12 @@ void DesktopRecovery::selectDevice(const QString& text) {
   QTreeWidgetItem* item = tree_->currentItem();
   int kind = item->data(0, kKindRole).toInt();
   if (kind != kImage) state.imageSource = 0;
+  // The source of the start dialog, as it was opened there (a click on a disk
+  // since may have changed the device read).
+  if (kind == kImage && text == context_.plainSource) {
+    vantor::ChooseSource(session(), text.toStdString());
+    return;
+  }
   if (kind == kDisk) {
     state.deviceIndex = static_cast<int16_t>(item->data(0, kIndexRole).toInt());
     state.devicePath() = "\\\\.\\PhysicalDrive0";

@@ -11,5 +11,8 @@ struct WizardContext {
   vantor::Session& session;
   FileChooser& chooser;
   QString helpFile;
+  // A disk image (or its first piece) or a block device opened in the start
+  // dialog instead of a virtual disk: Step 1 lists it under "Select Image".
+  QString plainSource;
   bool exitRequested = false;
 };

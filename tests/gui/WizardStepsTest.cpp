@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include "GuiFixture.h"
 #include "gui/CSelectionRecovery.h"
@@ -42,6 +43,7 @@ class WizardStepsTest : public QObject {
   void machineDevicesWithoutVirtualDisk();
   void volumePastTwoTebibytes();
   void everyDialogFitsTheScreen();
+  void imageOpenedFromTheStartDialog();
 };
 
 void WizardStepsTest::wrongFileOpensNoStep() {
@@ -294,6 +296,44 @@ void WizardStepsTest::everyDialogFitsTheScreen() {
              qPrintable(dialog->objectName() + QString(" is %1×%2").arg(size.width()).arg(size.height())));
     dialog->hide();
   }
+}
+
+// A disk image opened where a virtual disk would be: Step 1 shows it chosen
+// under "Select Image", and Step 2 lists its file systems.
+void WizardStepsTest::imageOpenedFromTheStartDialog() {
+  GuiWorld world;
+  const QString image = QString::fromStdString(vantor::test::FixturesDir() + "/fat/disk.img");
+  if (!std::filesystem::exists(image.toStdString())) QSKIP("the FAT fixtures are not built");
+  world.chooser.files = {image};
+  QString current;
+  QStringList partitions;
+  Script script(&world.app->context());
+  script
+      .on("selectionRecovery",
+          [](QDialog* d) {
+            ClickButton(d, "openButton");
+            ClickButton(d, "vantorButton");
+          })
+      .on("desktopRecovery",
+          [&](QDialog* d) {
+            QTreeWidgetItem* item = d->findChild<QTreeWidget*>("deviceTree")->currentItem();
+            current = item != nullptr ? item->parent()->text(0) + "/" + item->text(0) : QString();
+            ClickButton(d, "nextButton");
+          })
+      .on("partitionInfo",
+          [&](QDialog* d) {
+            auto* tree = d->findChild<QTreeWidget*>("partitionTree");
+            for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+              if ((*it)->text(0).startsWith("Partition - ")) partitions << (*it)->text(0);
+            ClickButton(d, "backButton");
+          })
+      .click("desktopRecovery", "backButton")
+      .click("selectionRecovery", "cancelButton");
+  world.app->run();
+  QVERIFY2(script.finished(), qPrintable(script.failure()));
+  QCOMPARE(current, "Select Image/" + image);
+  QCOMPARE(partitions, (QStringList{"Partition - 1 ( FAT16 )", "Partition - 2 ( FAT32 )", "Partition - 3 ( FAT16 )",
+                                    "Partition - 4 ( FAT32 )"}));
 }
 
 QTEST_MAIN(WizardStepsTest)
