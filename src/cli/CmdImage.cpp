@@ -108,18 +108,7 @@ int ImageCommand(const Arguments& arguments) {
   if (target.empty() == disk.empty()) return UsageError(usage, "image needs one of -o PATH and --to-disk DEVICE");
   if (!disk.empty() && (run.split || run.resume))
     return UsageError(usage, "--split and --resume are for an image file, not a disk");
-  if (disk.empty()) {
-    // A name without ".img" is a folder, made when missing.
-    std::error_code error;
-    const bool named = target.size() > 4 && target.compare(target.size() - 4, 4, ".img") == 0;
-    run.imagePath = std::filesystem::is_directory(target, error) || !named
-                        ? (std::filesystem::path(target) / "Image.img").string()
-                        : target;
-    // The pieces are the name with 0, 1, ... before ".img": a name that has its
-    // 0 already (Image0.img) is the first piece's own.
-    if (run.imagePath.size() > 5 && run.imagePath.compare(run.imagePath.size() - 5, 5, "0.img") == 0)
-      run.imagePath.erase(run.imagePath.size() - 5, 1);
-  }
+  if (disk.empty()) run.imagePath = ImagePathOf(target);
 
   Session session;
   CliHost host(hostOptions);
@@ -131,6 +120,7 @@ int ImageCommand(const Arguments& arguments) {
   run.end = range.end;
   run.sourceIdentity = ImagingSourceIdentity(session.state, session.reader);
   if (disk.empty()) {
+    // The command line makes a missing folder.
     const std::string folder = std::filesystem::path(run.imagePath).parent_path().string();
     std::error_code error;
     std::string problem;

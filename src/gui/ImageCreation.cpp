@@ -122,13 +122,13 @@ bool ImageCreation::takeImageTarget() {
   run = {};
   run.start = state.startSector;
   run.end = state.endSector;
-  run.imagePath = path_->text().toStdString();
-  run.split = multifile_->isChecked();
-  run.sourceIdentity = vantor::ImagingSourceIdentity(session().state, session().reader);
-  if (run.imagePath.size() < 5 || !path_->text().endsWith(".img")) {
-    MessagesInfo::Show(this, "The image's name must end in .img, as Image.img.");
+  if (path_->text().trimmed().isEmpty()) {
+    MessagesInfo::Show(this, vantor::kImagingNoFolderText);
     return false;
   }
+  run.imagePath = vantor::ImagePathOf(path_->text().toStdString());
+  run.split = multifile_->isChecked();
+  run.sourceIdentity = vantor::ImagingSourceIdentity(session().state, session().reader);
   if (std::string problem = vantor::ImageTargetProblem(session().reader, run); !problem.empty()) {
     MessagesInfo::Show(this, QString::fromStdString(problem));
     return false;

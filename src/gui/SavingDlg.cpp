@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QTimer>
+#include <functional>
 
 #include "gui/Captions.h"
 #include "gui/DialogParts.h"
@@ -19,7 +20,8 @@ namespace {
 // The saving run's host: its closing message offers to open the recovery log.
 class SavingHost : public QtWorkerHost {
  public:
-  SavingHost(QWidget* dialog, vantor::Session& session) : QtWorkerHost(dialog), session_(session) {}
+  SavingHost(QWidget* dialog, vantor::Session& session, std::function<void()> ending)
+      : QtWorkerHost(dialog), session_(session), ending_(std::move(ending)) {}
 
   void messageInfo(const std::string& text) override {
     if (text != vantor::kSavingCompleted && text != vantor::kSavingNotCompleted && text != vantor::kSavingAborted) {
@@ -27,6 +29,7 @@ class SavingHost : public QtWorkerHost {
       return;
     }
     OnUiThread<bool>([&] {
+      ending_();
       if (MessagesInfo::ShowChecked(dialog(), QString::fromStdString(text), kOpenRecoveryHistory))
         vantor::OpenLog(session_.host(), vantor::kRecoveryLog);
       return true;
@@ -35,6 +38,7 @@ class SavingHost : public QtWorkerHost {
 
  private:
   vantor::Session& session_;
+  std::function<void()> ending_;  // on the UI thread, before the closing line shows
 };
 
 const struct {
@@ -62,7 +66,7 @@ QProgressBar* Bar(QWidget* parent, const char* name) {
 SavingDlg::SavingDlg(WizardContext& context, QWidget* parent)
     : QDialog(parent),
       context_(context),
-      host_(std::make_unique<SavingHost>(this, context.session)) {
+      host_(std::make_unique<SavingHost>(this, context.session, [this] { showEnd(); })) {
   setObjectName("savingDlg");
   setWindowTitle(QString(kMainCaption) + " - Saving");
   auto* layout = new QVBoxLayout(this);
@@ -79,7 +83,9 @@ SavingDlg::SavingDlg(WizardContext& context, QWidget* parent)
   layout->addWidget(details_);
   current_ = Bar(this, "currentBar");
   overall_ = Bar(this, "overallBar");
+  layout->addWidget(NamedLabel(this, "Current File :", "currentBarCaption"));
   layout->addWidget(current_);
+  layout->addWidget(NamedLabel(this, "All Files :", "overallBarCaption"));
   layout->addWidget(overall_);
   detailsButton_ = NamedButton(this, "Hide Progress Details", "detailsButton");
   pause_ = NamedButton(this, "&Pause", "pauseButton");
@@ -115,6 +121,12 @@ void SavingDlg::start() {
 
 // The command line's run: its closing line is decided in one place for both.
 void SavingDlg::save() { vantor::RunSaving(context_.session); }
+
+// The run has ended: nothing is left to pause, skip or stop while its closing
+// line is read.
+void SavingDlg::showEnd() {
+  for (QPushButton* b : {pause_, skip_, stop_}) b->setEnabled(false);
+}
 
 void SavingDlg::togglePause() {
   paused_ = !paused_;

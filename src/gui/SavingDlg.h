@@ -34,6 +34,7 @@ class SavingDlg : public QDialog {
   void start();
   void save();
   void togglePause();
+  void showEnd();
   void toggleDetails();
   void showField(int field, const QString& text);
 

@@ -1,10 +1,15 @@
 #include "gui/SearchProgress.h"
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QShowEvent>
+#include <QUrl>
 
+#include "core/SizeText.h"
 #include "gui/ActivityLog.h"
 #include "gui/Captions.h"
 #include "gui/DialogParts.h"
@@ -169,9 +174,18 @@ void SearchProgress::complete() {
 void SearchProgress::completeRaw(uint64_t seconds) {
   const bool aborted = rawOutcome_.stopped;
   vantor::LogRawReport(session(), rawOutcome_, vantor::RawRunOf(session()), seconds, aborted);
+  const vantor::RawRun run = vantor::RawRunOf(session());
   QString text = QString::fromStdString(vantor::RawClosingText(rawOutcome_, aborted));
   for (const std::string& problem : rawOutcome_.problems) text += "\n" + QString::fromStdString(problem);
+  // What came of it, and where.
+  text += QString("\n\n%1 files found, %2 written to %3")
+              .arg(rawOutcome_.filesFound)
+              .arg(QString::fromStdString(vantor::MegaGigaText(rawOutcome_.bytesRecovered)))
+              .arg(QString::fromStdString(run.folder));
   if (MessagesInfo::ShowChecked(this, text, kOpenRecoveryHistory)) vantor::OpenLog(session().host(), vantor::kRecoveryLog);
+  if (!aborted && rawOutcome_.filesFound > rawOutcome_.filesNotWritten && !run.folder.empty() &&
+      QuestionMessage::Ask(this, "Open the folder " + QString::fromStdString(run.folder) + " ?"))
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(run.folder)));
   done(QDialog::Accepted);
 }
 

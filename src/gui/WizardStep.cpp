@@ -16,13 +16,18 @@ WizardStep::WizardStep(WizardContext& context, QWidget* parent, const QString& s
   connect(menu_, &StepMenu::command, this, &WizardStep::onCommand);
 }
 
+// One place on the screen through the wizard: the next step opens where this
+// one stands, at least as large, and this one comes back where that one was.
 int WizardStep::runNext(QDialog& next) {
+  next.resize(size().expandedTo(next.size()).expandedTo(next.sizeHint()));
+  next.move(pos());
   hide();
   int result = RunModal(next);
   if (context_.exitRequested) {
     done(QDialog::Rejected);
     return result;
   }
+  move(next.pos());
   show();
   return result;
 }
@@ -42,7 +47,9 @@ void WizardStep::onCommand(int id) {
       askExit();
       break;
     case kCmdHelp:
-      QDesktopServices::openUrl(QUrl::fromLocalFile(context_.helpFile));
+      // Without a browser the user is told where the help stands.
+      if (!QDesktopServices::openUrl(QUrl::fromLocalFile(context_.helpFile)))
+        MessagesInfo::Show(this, "No program could open the help. It is the file " + context_.helpFile);
       break;
     case kCmdAbout:
       MessagesInfo::Show(this, QString(kMainCaption) + "\nVersion 1.0");

@@ -223,6 +223,16 @@ std::string PieceName(const std::string& imagePath, uint64_t piece) {
   return stem + std::to_string(piece) + ".img";
 }
 
+std::string ImagePathOf(const std::string& typed) {
+  std::error_code error;
+  const bool named = typed.size() > 4 && typed.compare(typed.size() - 4, 4, ".img") == 0;
+  std::string path = std::filesystem::is_directory(typed, error) || !named
+                         ? (std::filesystem::path(typed) / "Image.img").string()
+                         : typed;
+  if (path.size() > 5 && path.compare(path.size() - 5, 5, "0.img") == 0) path.erase(path.size() - 5, 1);
+  return path;
+}
+
 std::string MapName(const std::string& imagePath) {
   std::string name = PieceName(imagePath, 0);
   return name.substr(0, name.size() - 4) + ".map";

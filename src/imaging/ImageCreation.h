@@ -50,6 +50,11 @@ struct ImagingOutcome {
 
 // Piece k of an image: the path without its last four characters, k, ".img".
 std::string PieceName(const std::string& imagePath, uint64_t piece);
+// The image path that what the user typed names: a folder (one that stands, or
+// any name without ".img") holds Image.img; a name that has its piece number 0
+// already (Image0.img) is the first piece's own, so the pieces count on from
+// the name before it.
+std::string ImagePathOf(const std::string& typed);
 // The map of an image: beside its first piece, ".map" for ".img".
 std::string MapName(const std::string& imagePath);
 

@@ -92,10 +92,13 @@ void RawAndImagingTest::filesOfTheTickedTypesSavedAndLogged() {
             offersLog = d->findChild<QCheckBox*>("messageCheck") != nullptr;
             ClickButton(d, "okButton");
           })
+      .answer(false, "Open the folder " + out + " ?")
       .click("rawDefaultExtension", "backButton")
       .click("partitionRange", "backButton");
   RunFromStep2(world, script);
-  QCOMPARE(closing, QString("Raw Saving Completed Successfully."));
+  // The closing line, then what came of it and where.
+  QVERIFY2(closing.startsWith("Raw Saving Completed Successfully.\n\n") && closing.endsWith(" written to " + out),
+           qPrintable(closing));
   QVERIFY(offersLog);
   for (const char* file : {"/PNG/0.PNG", "/PDF/0.PDF", "/raw-report.csv"})
     QVERIFY2(std::filesystem::exists(out.toStdString() + file), file);
@@ -118,15 +121,18 @@ void RawAndImagingTest::stopEndsTheSearchAsAborted() {
   MapSlowly(world.app->session(), BigImage(), 20000);
   const QString out = QString::fromStdString(world.temp / "out");
   std::filesystem::create_directory(out.toStdString());
+  QStringList closing;
   Script script(&world.app->context(), 60000);
   script.click("partitionRange", "nextButton");
   TickAndSave(script, {"JPEG"}, out)
       .click("searchProgress", "stopButton")
       .answer(true, "Are you sure you want to stop this process")
-      .message("Raw Search Aborted.")
+      .message(QString(), &closing)
       .click("rawDefaultExtension", "backButton")
       .click("partitionRange", "backButton");
   RunFromStep2(world, script);
+  QCOMPARE(closing.size(), 1);
+  QVERIFY2(closing[0].startsWith("Raw Search Aborted.\n\n"), qPrintable(closing[0]));
   QVERIFY(world.activityLog().find("Raw Search Aborted") != std::string::npos);
   QVERIFY(world.recoveryLog().find("Raw Search Aborted") != std::string::npos);
 }
@@ -142,7 +148,7 @@ void RawAndImagingTest::wholeDiskImagedInPieces() {
   Script script(&world.app->context(), 60000);
   script.click("partitionRange", "nextButton")
       .click("imageCreation", "nextButton")
-      .message("The image's name must end in .img, as Image.img.")
+      .message("Destination path does not exist. Please select other.")
       .on("imageCreation",
           [](QDialog* d) {
             ClickButton(d, "browseButton");

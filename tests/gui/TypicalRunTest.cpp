@@ -63,6 +63,8 @@ void TypicalRunTest::typicalRun() {
   QStringList rowTypes;
   QColor deletedColour;
   QStringList fixedLiveColours;  // live rows must take the palette's text colour
+  QString closing;
+  QStringList liveButtons;
   Script script(&world.app->context(), 60000);
   OpenSample(script, partition)
       .message("If you are unable to find the deleted/lost file's && folder's in the directory tree.\n\n"
@@ -88,7 +90,15 @@ void TypicalRunTest::typicalRun() {
             d->findChild<QLineEdit*>("pathField")->setText(destination);
             ClickButton(d, "okButton");
           })
-      .message("Saving completed successfully.")
+      .on("messagesInfo",
+          [&](QDialog* d) {
+            closing = LabelText(d, "messageText");
+            // The run has ended: the saving dialog behind offers nothing to pause, skip or stop.
+            for (const char* name : {"pauseButton", "skipButton", "stopButton"})
+              if (auto* b = d->parentWidget()->findChild<QPushButton*>(name); b == nullptr || b->isEnabled())
+                liveButtons << name;
+            ClickButton(d, "okButton");
+          })
       .click("fileDisplay", "backButton")
       .answer(true, "Are you sure you want to go back to Step 2")
       .click("partitionInfo", "backButton")
@@ -99,6 +109,8 @@ void TypicalRunTest::typicalRun() {
   QVERIFY(rowTypes.contains(folder + ":Deleted Folder"));
   QCOMPARE(deletedColour, QColor(255, 0, 0));
   QCOMPARE(fixedLiveColours, QStringList());
+  QCOMPARE(closing, QString("Saving completed successfully."));
+  QCOMPARE(liveButtons, QStringList());
 
   auto files = ManifestFiles(number, folder);
   QVERIFY(files.size() >= 3);

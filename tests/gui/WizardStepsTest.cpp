@@ -307,6 +307,7 @@ void WizardStepsTest::imageOpenedFromTheStartDialog() {
   world.chooser.files = {image};
   QString current;
   QStringList partitions;
+  QList<QPoint> places;  // each step opens where the one before stood
   Script script(&world.app->context());
   script
       .on("selectionRecovery",
@@ -316,12 +317,14 @@ void WizardStepsTest::imageOpenedFromTheStartDialog() {
           })
       .on("desktopRecovery",
           [&](QDialog* d) {
+            places << d->pos();
             QTreeWidgetItem* item = d->findChild<QTreeWidget*>("deviceTree")->currentItem();
             current = item != nullptr ? item->parent()->text(0) + "/" + item->text(0) : QString();
             ClickButton(d, "nextButton");
           })
       .on("partitionInfo",
           [&](QDialog* d) {
+            places << d->pos();
             auto* tree = d->findChild<QTreeWidget*>("partitionTree");
             for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
               if ((*it)->text(0).startsWith("Partition - ")) partitions << (*it)->text(0);
@@ -332,6 +335,8 @@ void WizardStepsTest::imageOpenedFromTheStartDialog() {
   world.app->run();
   QVERIFY2(script.finished(), qPrintable(script.failure()));
   QCOMPARE(current, "Select Image/" + image);
+  QCOMPARE(places.size(), 2);
+  QCOMPARE(places[0], places[1]);
   QCOMPARE(partitions, (QStringList{"Partition - 1 ( FAT16 )", "Partition - 2 ( FAT32 )", "Partition - 3 ( FAT16 )",
                                     "Partition - 4 ( FAT32 )"}));
 }
