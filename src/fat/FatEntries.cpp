@@ -8,10 +8,7 @@ namespace vantor {
 namespace {
 
 constexpr size_t kLongNameUnits[] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
-constexpr uint8_t kLongNameAttributes = 0x0F;
-constexpr uint8_t kVolumeLabelBit = 0x08;
 constexpr uint8_t kDirectoryBit = 0x10;
-constexpr uint8_t kDeletedMark = 0xE5;
 constexpr uint8_t kLowerCaseName = 0x08;
 constexpr uint8_t kLowerCaseExtension = 0x10;
 

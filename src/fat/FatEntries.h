@@ -31,6 +31,11 @@
 namespace vantor {
 
 inline constexpr size_t kDirEntrySize = 32;
+// Attribute byte 11: all four low bits mark a long-name piece; 0x08 alone, the
+// volume's label. Byte 0 of a deleted entry is 0xE5.
+inline constexpr uint8_t kLongNameAttributes = 0x0F;
+inline constexpr uint8_t kVolumeLabelBit = 0x08;
+inline constexpr uint8_t kDeletedMark = 0xE5;
 inline constexpr unsigned kEntriesPerSector = kSectorSize / kDirEntrySize;
 
 // Fetches the directory sector that precedes `sectorNumber` into `out` and

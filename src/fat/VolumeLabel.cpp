@@ -7,14 +7,12 @@
 #include "core/OemCodePage.h"
 #include "core/Sector.h"
 #include "disk/SectorReader.h"
+#include "fat/FatEntries.h"
 
 namespace vantor {
 namespace {
 
-constexpr size_t kEntryBytes = 32;
 constexpr size_t kLabelBytes = 11;
-constexpr uint8_t kLabelBit = 0x08;
-constexpr uint8_t kLongNameAttributes = 0x0F;
 // The label entry comes first in practice; a root is not read past this.
 constexpr uint32_t kRootSectorsRead = 32;
 
@@ -41,11 +39,11 @@ std::u16string FatVolumeLabel(SectorReader& reader, ByteView boot, const VolumeG
     std::vector<uint8_t> root(static_cast<size_t>(count) * kSectorSize);
     reader.read(static_cast<uint64_t>(first), static_cast<uint32_t>(count), root.data());
     const ByteView entries(root.data(), root.size());
-    for (size_t at = 0; at + kEntryBytes <= entries.size(); at += kEntryBytes) {
+    for (size_t at = 0; at + kDirEntrySize <= entries.size(); at += kDirEntrySize) {
       const uint8_t head = entries.u8(at);
       if (head == 0x00) break;
       const uint8_t attributes = entries.u8(at + 11);
-      if (head == 0xE5 || attributes == kLongNameAttributes || (attributes & kLabelBit) == 0) continue;
+      if (head == kDeletedMark || attributes == kLongNameAttributes || (attributes & kVolumeLabelBit) == 0) continue;
       if (std::u16string label = LabelText(entries, at, codePage); !label.empty()) return label;
     }
   }
