@@ -5,7 +5,7 @@
 # search: Step 2 (a), the search running and Step 2 (c); the NTFS search
 # running and its Step 2 (c); raw recovery's types and its Step 3; the image's
 # target and the copy running; and Step 4's file search, saving filter and
-# preview.
+# preview; and Steps 1 to 4 under a dark palette.
 # Usage: tools/screenshots.sh [OUTDIR]   (default: build/screenshots)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,5 +19,8 @@ VANTOR_FIXTURES="$root/build/fixtures" "$root/tests/fixtures/make-raw-fixtures.s
 mkdir -p "$out"
 VANTOR_SOURCE_DIR="$root" QT_QPA_PLATFORM=offscreen \
   VANTOR_FIXTURES="$root/build/fixtures" "$root/build/tests/gui_screenshots" "$out" "$root/samples/sample.vmdk" --long-scan
+# Steps 1 to 4 again under a dark palette (dark-*.png): live rows must stay readable.
+VANTOR_SOURCE_DIR="$root" QT_QPA_PLATFORM=offscreen \
+  VANTOR_FIXTURES="$root/build/fixtures" "$root/build/tests/gui_screenshots" "$out" "$root/samples/sample.vmdk" --dark
 echo "screenshots in $out:"
 ls "$out"

@@ -5,6 +5,7 @@
 // target and the copy running. Usage: gui_screenshots OUTDIR SAMPLE.vmdk [--long-scan];
 // the long runs read the big FAT and the lost fixtures of $VANTOR_FIXTURES.
 #include <QApplication>
+#include <QPalette>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdio>
+#include <utility>
 
 #include "GuiFixture.h"
 #include "gui/ModalRun.h"
@@ -25,9 +27,10 @@
 namespace {
 
 QString outDir;
+QString namePrefix;  // "dark-" for the run under a dark palette
 
 void Save(QWidget* widget, const QString& name) {
-  QString path = outDir + "/" + name + ".png";
+  QString path = outDir + "/" + namePrefix + name + ".png";
   if (!widget->grab().save(path)) std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
 }
 
@@ -295,7 +298,20 @@ int main(int argc, char** argv) {
   }
   outDir = argv[1];
   QDir().mkpath(outDir);
+  const QStringList options = QApplication::arguments().mid(3);
+  if (options.contains("--dark")) {
+    // Steps 1 to 4 as a desktop with a dark theme shows them.
+    QPalette dark;
+    for (auto [role, colour] : {std::pair{QPalette::Window, QColor(45, 45, 48)}, {QPalette::Base, QColor(30, 30, 30)},
+                                {QPalette::AlternateBase, QColor(40, 40, 40)}, {QPalette::Button, QColor(55, 55, 58)},
+                                {QPalette::Text, QColor(230, 230, 230)}, {QPalette::WindowText, QColor(230, 230, 230)},
+                                {QPalette::ButtonText, QColor(230, 230, 230)}})
+      dark.setColor(role, colour);
+    QApplication::setPalette(dark);
+    namePrefix = "dark-";
+    return TypicalRun(argv[2]) ? 0 : 1;
+  }
   bool ok = TypicalRun(argv[2]) && SearchAndFilter(argv[2]);
-  if (argc > 3) ok = LongScan() && LostSearch() && NtfsSearch() && RawSearch() && ok;
+  if (options.contains("--long-scan")) ok = LongScan() && LostSearch() && NtfsSearch() && RawSearch() && ok;
   return ok ? 0 : 1;
 }
