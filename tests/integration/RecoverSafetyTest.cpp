@@ -193,7 +193,7 @@ TEST_F(RecoverSafety, CommandsSayWhatWentWrongWithTheirExitCodes) {
       {"info -q " + fat, 0, "Partition Scheme   : MBR"},
       {"recover " + fat + " -p 2 -o none --all --modified 01-01-1990 01-01-1991", 0,
        "no file is selected and kept by the saving filter: only its "},
-      {"recover -q " + fat + " -p 1 -o cased --select DOCS/LEVEL2", 0, ""},
+      {"recover " + fat + " -p 1 -o cased --select DOCS/LEVEL2", 0, "Directory Name : cased/docs/level2/"},
   };
   for (const auto& c : cases) {
     int code = -1;
